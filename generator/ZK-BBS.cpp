@@ -1,0 +1,250 @@
+// ZK-BBS: the quote-of-the-day generator. Run as "ZK-BBS DIR", it decides whether a new quote
+// is due, advances the quote number, looks the quote up in DIR's ZK-QUOTE.LST, writes it
+// boxed as QUOTE.TXT and QUOTE.ANS and stores the new state in ZK-BBS.DAT.
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/Clock.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
+#include "platform/TextFile.h"
+#include "state/QuoteStat.h"
+#include "state/StateFile.h"
+
+namespace {
+
+constexpr int qLen = 75;  // a library line buffer, and the column where a boxed line's fill stops
+constexpr std::size_t kMaxDirLength = 34;
+constexpr std::size_t kPathSize = 50;
+using QuoteNumber = std::array<char, 5>;
+
+char zkDir[kMaxDirLength + 1];
+
+[[noreturn]] void Usage() {
+  WriteToError("\nFormat for running ZK-BBS.EXE:");
+  WriteToError("\n\n     ZK-BBS [dirpath]");
+  WriteToError("\n\nWhere [dirpath] is the name of the main ZK-BBS directory.\n");
+  EndProcess(255);
+}
+
+// Reports a file that could not be opened or written and ends the run; kinds 1 to 4.
+void BadFile(int inErr) {
+  static constexpr std::string_view kReasons[] = {
+      "\nThe QUOTE.TXT file could not be written to the specified directory.\n",
+      "\nThe QUOTE.ANS file could not be written to the specified directory.\n",
+      "\nThe ZK-QUOTE.LST file could not be found in the specified directory.\n",
+      "\nUnable to write the new ZK-BBS.DAT file to the specified directory.\n",
+  };
+  if (inErr < 1 || inErr > 4) return;
+  WriteToError("\n\nFatal Error!");
+  WriteToError(kReasons[inErr - 1]);
+  EndProcess(255 - inErr);
+}
+
+// zkDir holds at most 34 characters, so every path fits.
+void MakePath(char (&path)[kPathSize], const char* name) {
+  JoinPath(path, kPathSize, zkDir, name);
+}
+
+void GetQuoteInfo(QuoteStat& qInfo) {
+  char DATPath[kPathSize];
+  MakePath(DATPath, kStateFileName);
+  if (ReadStateFile(DATPath, qInfo) < 0) {
+    WriteToError("\nZK-BBS.DAT file not found in specified directory!");
+    WriteToError("\nUsing default settings...\n");
+  }
+}
+
+void WriteDATFile(QuoteStat newQinfo) {
+  char DATPath[kPathSize];
+  MakePath(DATPath, kStateFileName);
+  if (!WriteStateFile(DATPath, newQinfo)) BadFile(4);
+}
+
+void CompareQuote(QuoteStat qInfo, bool& needNewQ) {
+  Date d1;
+  GetDate(d1);
+  if (static_cast<int16_t>(d1.da_mon) != qInfo.qMon) {
+    needNewQ = true;
+    return;
+  }
+  qInfo.qDay = DecodeDay(qInfo.qDay);
+  if (static_cast<int16_t>(d1.da_day) != qInfo.qDay) {
+    needNewQ = true;
+    return;
+  }
+  needNewQ = qInfo.runOpt == 1;
+}
+
+// Positions 1 to 4 hold the number. 9999 is followed by 0001, never by 0000. A character
+// that is not a digit stays as it is in the place where the carry stops.
+void AdvanceQuoteNumber(const QuoteNumber& from, QuoteNumber& to) {
+  int k = 4;
+  while (k >= 1 && from[k] == '9') --k;
+  if (k == 0) {
+    std::copy_n("0001", 4, &to[1]);
+    return;
+  }
+  std::copy(&from[1], &from[k], &to[1]);
+  to[k] = from[k] >= '0' && from[k] <= '8' ? static_cast<char>(from[k] + 1) : from[k];
+  std::fill(&to[k + 1], to.end(), '0');
+}
+
+// The header of a quote: characters 1 to 4 are its number.
+bool IsHeaderOf(const char* line, long length, const QuoteNumber& qId) {
+  return length >= 5 && std::equal(&qId[1], qId.end(), line + 1);
+}
+
+constexpr std::string_view kAnsBorder = "\x1b[1;34;40m";
+
+void WriteTxtHeader(TextWriter& txt) {
+  txt.Write("\n\n    +========Zephyrkind (ZK-BBS)=====Version 2.00=====By Orvandale========+");
+  txt.Write("\n    |");
+  txt.PutRepeated(' ', 69);
+  txt.Write("|\n");
+}
+
+void WriteTxtFooter(TextWriter& txt) {
+  txt.Write("    +");
+  txt.PutRepeated('=', 69);
+  txt.Write("+");
+  txt.Write("\n\n");
+}
+
+void WriteAnsHeader(TextWriter& ans) {
+  ans.Write("\n\n    \x1b[0;1;34m\xC9");
+  ans.Write("\x1b[0;31;47m        Zephyrkind (ZK-BBS)");
+  ans.Write("     Version 2.00");
+  ans.Write("     By Orvandale        ");
+  ans.Write(kAnsBorder);
+  ans.Write("\xBB");
+  ans.Write("\n    \xCC");
+  ans.PutRepeated('\xCD', 69);
+  ans.Write("\xB9\n");
+}
+
+void WriteAnsFooter(TextWriter& ans) {
+  ans.Write("    ");
+  ans.Write(kAnsBorder);
+  ans.Write("\xC8");
+  ans.PutRepeated('\xCD', 69);
+  ans.Write("\xBC");
+  ans.Write("\x1b[0m\x1b[255D\n\n");
+}
+
+// One quote line, up to its first NUL byte, boxed in both bulletins. The fill stops at
+// column qLen, so a line of more than 67 bytes pushes the right border out.
+void WriteBoxedLine(TextWriter& txt, TextWriter& ans, const char* line) {
+  const std::string_view text(line);
+  const int end = static_cast<int>(text.size()) + 8;
+  const std::size_t fill = end < qLen ? static_cast<std::size_t>(qLen - end) : 0;
+  txt.Write("    |  ");
+  txt.Write(text);
+  txt.PutRepeated(' ', fill);
+  txt.Write("|\n");
+  ans.Write("    ");
+  ans.Write(kAnsBorder);
+  ans.Write("\xBA  \x1b[33m");
+  ans.Write(text);
+  ans.PutRepeated(' ', fill);
+  ans.Write("\x1b[34m\xBA\n");
+}
+
+// One pass over the library: the first line whose characters 1 to 4 match is taken as the
+// header, and the lines after it, up to a line that starts with a tilde, go into both
+// bulletins. A matching line that itself starts with a tilde is an empty quote, and the
+// scan goes on. True when any line matched.
+bool CopyQuote(TextReader& library, const QuoteNumber& qId, TextWriter& txt, TextWriter& ans) {
+  char readBuff[qLen];
+  bool foundIt = false;
+  int stop = 0;
+  while (stop != 1) {
+    long length = library.ReadLine(readBuff, qLen);
+    if (length < 0) break;
+    if (!IsHeaderOf(readBuff, length, qId)) continue;
+    foundIt = true;
+    while (readBuff[0] != '~') {
+      length = library.ReadLine(readBuff, qLen);
+      if (length < 0) {
+        stop = 1;
+        break;
+      }
+      if (readBuff[0] == '~') {
+        stop = 1;
+      } else {
+        WriteBoxedLine(txt, ans, readBuff);
+      }
+    }
+  }
+  return foundIt;
+}
+
+void WriteFiles(QuoteStat& newQinfo) {
+  char TXTPath[kPathSize];
+  char ANSPath[kPathSize];
+  MakePath(TXTPath, "QUOTE.TXT");
+  MakePath(ANSPath, "QUOTE.ANS");
+
+  TextWriter outfile1;
+  TextWriter outfile2;
+  const bool txtOpened = outfile1.Open(TXTPath);
+  const bool ansOpened = outfile2.Open(ANSPath);
+  if (!txtOpened) BadFile(1);
+  WriteTxtHeader(outfile1);
+  if (!ansOpened) BadFile(2);
+  WriteAnsHeader(outfile2);
+
+  char LSTPath[kPathSize];
+  MakePath(LSTPath, "ZK-QUOTE.LST");
+  bool foundIt = false;
+  {
+    TextReader infile2;
+    if (!infile2.Open(LSTPath)) BadFile(3);
+    foundIt = CopyQuote(infile2, newQinfo.qId, outfile1, outfile2);
+  }
+  if (!foundIt) {
+    std::copy_n("0001", 4, &newQinfo.qId[1]);
+    TextReader infile3;
+    if (!infile3.Open(LSTPath)) BadFile(3);
+    CopyQuote(infile3, newQinfo.qId, outfile1, outfile2);
+  }
+
+  WriteTxtFooter(outfile1);
+  if (!outfile1.Close()) {
+    outfile2.Discard();
+    BadFile(1);
+  }
+  WriteAnsFooter(outfile2);
+  if (!outfile2.Close()) BadFile(2);
+}
+
+void SetNewQ(QuoteStat qInfo, QuoteStat& newQinfo) {
+  newQinfo.qId[0] = '@';
+  AdvanceQuoteNumber(qInfo.qId, newQinfo.qId);
+  WriteFiles(newQinfo);
+  Date d2;
+  GetDate(d2);
+  newQinfo.qDay = EncodeDay(d2.da_day);
+  newQinfo.qMon = d2.da_mon;
+  newQinfo.runOpt = qInfo.runOpt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || std::strlen(argv[1]) > kMaxDirLength) Usage();
+  std::strcpy(zkDir, argv[1]);
+
+  QuoteStat qInfo;
+  QuoteStat newQinfo;
+  bool needNewQ = false;
+  GetQuoteInfo(qInfo);
+  CompareQuote(qInfo, needNewQ);
+  if (needNewQ) {
+    SetNewQ(qInfo, newQinfo);
+    WriteDATFile(newQinfo);
+  }
+  return 0;
+}

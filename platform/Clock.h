@@ -1,0 +1,11 @@
+// Today's date as the local clock gives it. The year is never used.
+#pragma once
+
+#include <cstdint>
+
+struct Date {
+  int8_t da_day;  // 1 to 31
+  int8_t da_mon;  // 1 to 12
+};
+
+void GetDate(Date& today);

@@ -1,0 +1,24 @@
+#include "state/StateFile.h"
+
+#include "platform/TextFile.h"
+
+int ReadStateFile(const char* path, QuoteStat& record) {
+  TextReader file;
+  if (!file.Open(path)) {
+    record = DefaultRecord();
+    return -1;
+  }
+  RecordBytes bytes{};
+  const std::size_t got = file.Read(bytes.data(), bytes.size());
+  file.Close();
+  record = FromBytes(bytes.data(), got);
+  return static_cast<int>(got);
+}
+
+bool WriteStateFile(const char* path, const QuoteStat& record) {
+  TextWriter file;
+  if (!file.Open(path)) return false;
+  const RecordBytes bytes = ToBytes(record);
+  file.Write({bytes.data(), bytes.size()});
+  return file.Close();
+}

@@ -1,0 +1,134 @@
+#include <filesystem>
+
+#include "tests/support/Generator.h"
+
+namespace {
+
+// A due run on 5 March from @0041, with quote 0042 in the library and old bulletins present.
+class FatalErrorTest : public GeneratorTest {
+ protected:
+  void SetUp() override {
+    WriteLibrary("@0001\none\n~\n@0042\nforty-two\n~\n");
+    WriteState(kOldState);
+    data.Write("QUOTE.TXT", "old text");
+    data.Write("QUOTE.ANS", "old ansi");
+  }
+
+  void ExpectFatal(const RunResult& run, int kind) {
+    EXPECT_EQ(run.status, 255 - kind);
+    EXPECT_EQ(run.err, FatalError(kind));
+    EXPECT_EQ(run.out, "");
+  }
+
+  const std::string kOldState = StateFileBytes("@0041", 4, 3, 0);
+};
+
+TEST_F(FatalErrorTest, MissingLibraryLeavesBothBulletinsEmpty) {
+  std::filesystem::remove(data.Path("ZK-QUOTE.LST"));
+  ExpectFatal(Generate("03-05"), 3);
+  EXPECT_EQ(Txt(), "");
+  EXPECT_EQ(Ans(), "");
+  EXPECT_EQ(State(), kOldState);
+}
+
+TEST_F(FatalErrorTest, ALibraryThatIsADirectoryCannotBeOpened) {
+  std::filesystem::remove(data.Path("ZK-QUOTE.LST"));
+  data.MakeDir("ZK-QUOTE.LST");
+  ExpectFatal(Generate("03-05"), 3);
+  EXPECT_EQ(Txt(), "");
+  EXPECT_EQ(State(), kOldState);
+}
+
+TEST_F(FatalErrorTest, MissingLibraryGoesUnnoticedWhenNoQuoteIsDue) {
+  std::filesystem::remove(data.Path("ZK-QUOTE.LST"));
+  const RunResult run = Generate("03-04");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Txt(), "old text");
+}
+
+TEST_F(FatalErrorTest, UnwritableTextBulletin) {
+  std::filesystem::remove(data.Path("QUOTE.TXT"));
+  data.MakeDir("QUOTE.TXT");
+  ExpectFatal(Generate("03-05"), 1);
+  EXPECT_EQ(Ans(), "");  // opened, and so emptied, before the failure was tested
+  EXPECT_EQ(State(), kOldState);
+}
+
+TEST_F(FatalErrorTest, ReadOnlyTextBulletinKeepsItsContents) {
+  data.MakeReadOnly("QUOTE.TXT");
+  data.HandToUnprivilegedUser();
+  ExpectFatal(Generate("03-05", /*unprivileged=*/true), 1);
+  EXPECT_EQ(Txt(), "old text");
+  EXPECT_EQ(Ans(), "");
+  EXPECT_EQ(State(), kOldState);
+}
+
+TEST_F(FatalErrorTest, ReadOnlyAnsiBulletinKeepsItsContents) {
+  data.MakeReadOnly("QUOTE.ANS");
+  data.HandToUnprivilegedUser();
+  ExpectFatal(Generate("03-05", /*unprivileged=*/true), 2);
+  EXPECT_EQ(Txt(), "");  // its header was still buffered
+  EXPECT_EQ(Ans(), "old ansi");
+  EXPECT_EQ(State(), kOldState);
+}
+
+TEST_F(FatalErrorTest, ReadOnlyStateFileAfterCompleteBulletins) {
+  data.MakeReadOnly("ZK-BBS.DAT");
+  data.HandToUnprivilegedUser();
+  for (int run = 0; run < 2; ++run) {  // the next due run makes the same quote current again
+    ExpectFatal(Generate("03-05", /*unprivileged=*/true), 4);
+    EXPECT_EQ(Txt(), TxtBulletin({"forty-two"}));
+    EXPECT_EQ(Ans(), AnsBulletin({"forty-two"}));
+    EXPECT_EQ(State(), kOldState);
+  }
+}
+
+TEST_F(FatalErrorTest, MissingDataDirectory) {
+  const RunResult run = RunProgram(kGenerator, {data.Path("missing")}, {.today = "03-05"});
+  EXPECT_EQ(run.status, 254);
+  EXPECT_EQ(run.err, std::string(kNoStateFile) + FatalError(1));
+  EXPECT_FALSE(data.Exists("missing"));
+}
+
+// A write that fails on a full disk is reported like a failed open of the same file.
+TEST_F(FatalErrorTest, FullDiskUnderTheTextBulletin) {
+  std::filesystem::remove(data.Path("QUOTE.TXT"));
+  data.Link("QUOTE.TXT", "/dev/full");
+  ExpectFatal(Generate("03-05"), 1);
+  EXPECT_EQ(Ans(), "");
+  EXPECT_EQ(State(), kOldState);
+}
+
+TEST_F(FatalErrorTest, FullDiskUnderTheAnsiBulletin) {
+  std::filesystem::remove(data.Path("QUOTE.ANS"));
+  data.Link("QUOTE.ANS", "/dev/full");
+  ExpectFatal(Generate("03-05"), 2);
+  EXPECT_EQ(Txt(), TxtBulletin({"forty-two"}));
+  EXPECT_EQ(State(), kOldState);
+}
+
+TEST_F(FatalErrorTest, FullDiskUnderTheStateFile) {
+  std::filesystem::remove(data.Path("ZK-BBS.DAT"));
+  data.Link("ZK-BBS.DAT", "/dev/full");
+  // Read through the link, the record is all zero bytes: due, with a number the library
+  // lacks, so quote 0001 is shown.
+  ExpectFatal(Generate("03-05"), 4);
+  EXPECT_EQ(Txt(), TxtBulletin({"one"}));
+  EXPECT_EQ(Ans(), AnsBulletin({"one"}));
+}
+
+// A text bulletin that fails after several buffers went out must not stay half written, and
+// the ANSI bulletin beside it must not either.
+TEST_F(FatalErrorTest, AFailedBulletinIsNeverLeftPartial) {
+  std::string library = "@0042\n";
+  for (int i = 0; i < 40; ++i) library += "line " + std::to_string(i) + "\n";
+  WriteLibrary(library + "~\n");
+  std::filesystem::remove(data.Path("QUOTE.TXT"));
+  data.Link("QUOTE.TXT", "/dev/full");
+  ExpectFatal(Generate("03-05"), 1);
+  EXPECT_EQ(Ans(), "");
+  EXPECT_EQ(State(), kOldState);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include <filesystem>
+
+#include "tests/support/Generator.h"
+
+namespace {
+
+class StateFileTest : public GeneratorTest {
+ protected:
+  void SetUp() override { WriteLibrary("@0001\nFirst\n~\n@0042\nForty-two\n~\n"); }
+
+  // A run that is not due leaves everything as it was and says nothing.
+  void ExpectNotDue(const std::string& today) {
+    const std::string before = State();
+    const RunResult run = Generate(today);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(State(), before);
+    EXPECT_FALSE(data.Exists("QUOTE.TXT"));
+    EXPECT_FALSE(data.Exists("QUOTE.ANS"));
+  }
+};
+
+TEST_F(StateFileTest, MissingStateFileOnFirstOfJanuaryWritesNothing) {
+  const RunResult run = Generate("01-01");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, kNoStateFile);
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(data.Exists("ZK-BBS.DAT"));
+  EXPECT_FALSE(data.Exists("QUOTE.TXT"));
+}
+
+TEST_F(StateFileTest, MissingStateFileOnAnotherDayStartsWithQuoteOne) {
+  const RunResult run = Generate("03-05");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, kNoStateFile);
+  EXPECT_EQ(State(), StateFileBytes("@0001", 5, 3, 0));
+  EXPECT_EQ(Txt(), TxtBulletin({"First"}));
+}
+
+// The stamp, its day encoding and its CR LF translation, then the generator's own reading of
+// what it stored: a second run on the same day is not due.
+TEST_F(StateFileTest, StampedDatesReadBackAsTheSameDay) {
+  struct Case {
+    const char* today;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"05-13", Bytes({'@', '0', '0', '4', '2', 0x00, 0x01, 0x05, 0x00, 0x00, 0x00})},
+      {"05-26", Bytes({'@', '0', '0', '4', '2', 0x00, 0x02, 0x05, 0x00, 0x00, 0x00})},
+      {"05-10", Bytes({'@', '0', '0', '4', '2', 0x0D, 0x0A, 0x00, 0x05, 0x00, 0x00, 0x00})},
+      {"10-10", Bytes({'@', '0', '0', '4', '2', 0x0D, 0x0A, 0x00, 0x0D, 0x0A, 0x00, 0x00, 0x00})},
+      {"10-26", Bytes({'@', '0', '0', '4', '2', 0x00, 0x02, 0x0D, 0x0A, 0x00, 0x00, 0x00})},
+      {"12-31", Bytes({'@', '0', '0', '4', '2', 0x1F, 0x00, 0x0C, 0x00, 0x00, 0x00})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.today);
+    WriteState(StateFileBytes("@0041", 1, 1, 0));
+    std::filesystem::remove(data.Path("QUOTE.TXT"));
+    std::filesystem::remove(data.Path("QUOTE.ANS"));
+    ASSERT_EQ(Generate(c.today).status, 0);
+    EXPECT_EQ(State(), c.bytes);
+    std::filesystem::remove(data.Path("QUOTE.TXT"));
+    std::filesystem::remove(data.Path("QUOTE.ANS"));
+    ExpectNotDue(c.today);
+  }
+}
+
+TEST_F(StateFileTest, CarriageReturnsAnywhereInTheFileAreDropped) {
+  const std::string record = StateFileBytes("@0041", 10, 10, 0);
+  std::string everyByte;
+  for (const char c : record) everyByte += std::string(1, c) + "\r";
+  const std::string variants[] = {record, everyByte, record + "\r", "\r\r" + record};
+  for (const std::string& file : variants) {
+    WriteState(file);
+    ExpectNotDue("10-10");
+  }
+}
+
+TEST_F(StateFileTest, OnlyTheFirstElevenBytesAreTheRecord) {
+  WriteState(StateFileBytes("@0041", 10, 10, 1) + "ninebytes");
+  ASSERT_EQ(Generate("10-10").status, 0);
+  EXPECT_EQ(State(), StateFileBytes("@0042", 10, 10, 1));
+}
+
+// Bytes a short file does not supply are those of the default record at the same places.
+TEST_F(StateFileTest, AShortStateFileIsCompletedFromTheDefaultRecord) {
+  struct Case {
+    std::string file;
+    const char* stored;  // after a due run on 5 March
+  };
+  const Case cases[] = {
+      {"", "@0001"},
+      {"@0041", "@0042"},
+      {"@0041\x01", "@0042"},
+      {"@0\x1a"
+       "041",
+       "@0001"},  // the Ctrl-Z ends the data after "@0"
+      {"\x1a", "@0001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteState(c.file);
+    ExpectNotDue("01-01");  // the default date, and no message: the file did open
+    const RunResult run = Generate("03-05");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(State(), StateFileBytes(c.stored, 5, 3, 0));
+    std::filesystem::remove(data.Path("QUOTE.TXT"));
+    std::filesystem::remove(data.Path("QUOTE.ANS"));
+  }
+}
+
+TEST_F(StateFileTest, AReadOnlyStateFileIsReadNormally) {
+  WriteState(StateFileBytes("@0041", 5, 3, 0));
+  data.MakeReadOnly("ZK-BBS.DAT");
+  data.HandToUnprivilegedUser();
+  const RunResult run = Generate("03-05", /*unprivileged=*/true);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(StateFileTest, AStateFileThatIsADirectoryCountsAsMissing) {
+  data.MakeDir("ZK-BBS.DAT");
+  const RunResult run = Generate("01-01");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, kNoStateFile);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+#include "tests/support/Harness.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+bool RunningAsRoot() {
+  return geteuid() == 0;
+}
+
+}  // namespace
+
+Scratch::Scratch() {
+  std::string pattern = (fs::temp_directory_path() / "zkbbs-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = pattern;
+  // Reachable by the unprivileged user too; what it may change is set per file.
+  chmod(dir_.c_str(), 0755);
+}
+
+Scratch::~Scratch() {
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_, ignored)) {
+    if (!entry.is_symlink())
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(dir_, ignored);
+}
+
+std::string Scratch::Path(std::string_view name) const {
+  return dir_ + "/" + std::string(name);
+}
+
+void Scratch::Write(std::string_view name, std::string_view bytes) const {
+  std::ofstream file(Path(name), std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) throw std::runtime_error("cannot write fixture " + std::string(name));
+}
+
+std::optional<std::string> Scratch::Read(std::string_view name) const {
+  std::ifstream file(Path(name), std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+bool Scratch::Exists(std::string_view name) const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(Path(name), ignored));
+}
+
+void Scratch::MakeDir(std::string_view name) const {
+  fs::create_directories(Path(name));
+}
+
+void Scratch::Link(std::string_view name, const std::string& target) const {
+  fs::create_symlink(target, Path(name));
+}
+
+void Scratch::MakeReadOnly(std::string_view name) const {
+  fs::permissions(Path(name),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+void Scratch::HandToUnprivilegedUser() const {
+  if (!RunningAsRoot()) return;
+  if (lchown(dir_.c_str(), kNobody, kNogroup) != 0) throw std::runtime_error("chown failed");
+  for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+    if (lchown(entry.path().c_str(), kNobody, kNogroup) != 0)
+      throw std::runtime_error("chown failed");
+  }
+}
+
+namespace {
+
+std::vector<std::string> ChildEnvironment(const std::optional<std::string>& today) {
+  std::vector<std::string> env;
+  for (char** var = environ; *var != nullptr; ++var) {
+    if (std::strncmp(*var, "ZKBBS_TEST_TODAY=", 17) != 0) env.emplace_back(*var);
+  }
+  if (today) env.push_back("ZKBBS_TEST_TODAY=" + *today);
+  return env;
+}
+
+[[noreturn]] void StartChild(const std::string& program, const std::vector<std::string>& args,
+                             const RunOptions& options, int in, int out, int err) {
+  dup2(in, STDIN_FILENO);
+  dup2(out, STDOUT_FILENO);
+  dup2(err, STDERR_FILENO);
+  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(120);
+  if (options.unprivileged && RunningAsRoot()) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0) _exit(121);
+  }
+  std::vector<std::string> env = ChildEnvironment(options.today);
+  std::vector<char*> envp;
+  for (auto& var : env) envp.push_back(var.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argStore{program};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : argStore) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execve(program.c_str(), argv.data(), envp.data());
+  _exit(127);
+}
+
+void Collect(int outFd, int errFd, RunResult& result) {
+  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options) {
+  signal(SIGPIPE, SIG_IGN);  // a program may end before it has read all of its input
+  int in[2], out[2], err[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    int stdinFd = in[0];
+    if (!options.input) stdinFd = open("/dev/null", O_RDONLY);
+    StartChild(program, args, options, stdinFd, out[1], err[1]);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (options.input) {
+    const std::string& input = *options.input;
+    std::size_t done = 0;
+    while (done < input.size()) {
+      const ssize_t put = write(in[1], input.data() + done, input.size() - done);
+      if (put <= 0) break;
+      done += static_cast<std::size_t>(put);
+    }
+  }
+  close(in[1]);
+  RunResult result;
+  Collect(out[0], err[0], result);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string bytes;
+  for (const int value : values) bytes.push_back(static_cast<char>(value));
+  return bytes;
+}
+
+std::string StateFileBytes(std::string_view qId, int16_t qDay, int16_t qMon, int16_t runOpt) {
+  std::string record(qId.substr(0, 5));
+  record.resize(5, '\0');
+  for (const int16_t field : {qDay, qMon, runOpt}) {
+    const auto bits = static_cast<uint16_t>(field);
+    record.push_back(static_cast<char>(bits & 0xFF));
+    record.push_back(static_cast<char>(bits >> 8));
+  }
+  std::string file;
+  for (const char c : record) {
+    if (c == '\n') file.push_back('\r');
+    file.push_back(c);
+  }
+  return file;
+}

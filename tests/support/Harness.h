@@ -1,0 +1,57 @@
+// Running the real programs in a scratch directory and looking at what they leave on disk.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A fresh temporary directory, removed with everything in it when the test ends.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::string Path(std::string_view name) const;
+
+  void Write(std::string_view name, std::string_view bytes) const;
+  std::optional<std::string> Read(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+  void MakeDir(std::string_view name) const;
+  void Link(std::string_view name, const std::string& target) const;
+  void MakeReadOnly(std::string_view name) const;
+
+  // Gives the whole directory to the unprivileged user that RunOptions::unprivileged runs
+  // as, so that file modes bind even when the tests run as root.
+  void HandToUnprivilegedUser() const;
+
+ private:
+  std::string dir_;
+};
+
+struct RunOptions {
+  std::string cwd;                   // empty: the scratch directory's parent is not assumed
+  std::optional<std::string> today;  // for the test clock: "MM-DD[,MM-DD...]"
+  std::optional<std::string> input;  // standard input; none: /dev/null
+  bool unprivileged = false;         // run as nobody when the tests run as root
+};
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options);
+
+// Bytes written out one by one, for fixtures that hold NUL and other control bytes.
+std::string Bytes(std::initializer_list<int> values);
+
+// A state file as the format puts it on disk: the 11 record bytes, each LF preceded by CR.
+std::string StateFileBytes(std::string_view qId, int16_t qDay, int16_t qMon, int16_t runOpt);
