@@ -144,10 +144,8 @@ void Collect(int outFd, int errFd, RunResult& result) {
   }
 }
 
-}  // namespace
-
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                     const RunOptions& options) {
+RunResult Start(const std::string& program, const std::vector<std::string>& args,
+                const RunOptions& options) {
   signal(SIGPIPE, SIG_IGN);  // a program may end before it has read all of its input
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
@@ -181,6 +179,20 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options) {
+  if (!options.unprivileged || !RunningAsRoot()) return Start(program, args, options);
+  // The build tree may lie where the unprivileged user cannot reach: run a copy.
+  const Scratch copyDir;
+  const std::string copy = copyDir.Path(fs::path(program).filename().string());
+  fs::copy_file(program, copy);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return Start(copy, args, options);
 }
 
 std::string Bytes(std::initializer_list<int> values) {
