@@ -153,30 +153,20 @@ void WriteBoxedLine(TextWriter& txt, TextWriter& ans, const char* line) {
 }
 
 // One pass over the library: the first line whose characters 1 to 4 match is taken as the
-// header, and the lines after it, up to a line that starts with a tilde, go into both
-// bulletins. A matching line that itself starts with a tilde is an empty quote, and the
-// scan goes on. True when any line matched.
+// header, and the lines after it, up to a line that starts with a tilde or the end of the
+// library, go into both bulletins. True when any line matched.
 bool CopyQuote(TextReader& library, const QuoteNumber& qId, TextWriter& txt, TextWriter& ans) {
   char readBuff[qLen];
   bool foundIt = false;
-  int stop = 0;
-  while (stop != 1) {
-    long length = library.ReadLine(readBuff, qLen);
-    if (length < 0) break;
+  long length;
+  while ((length = library.ReadLine(readBuff, qLen)) >= 0) {
     if (!IsHeaderOf(readBuff, length, qId)) continue;
     foundIt = true;
-    while (readBuff[0] != '~') {
-      length = library.ReadLine(readBuff, qLen);
-      if (length < 0) {
-        stop = 1;
-        break;
-      }
-      if (readBuff[0] == '~') {
-        stop = 1;
-      } else {
-        WriteBoxedLine(txt, ans, readBuff);
-      }
-    }
+    // A matching line that itself starts with a tilde heads an empty quote: the scan goes on.
+    if (readBuff[0] == '~') continue;
+    while (library.ReadLine(readBuff, qLen) >= 0 && readBuff[0] != '~')
+      WriteBoxedLine(txt, ans, readBuff);
+    break;
   }
   return foundIt;
 }
@@ -234,8 +224,10 @@ void SetNewQ(QuoteStat qInfo, QuoteStat& newQinfo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || std::strlen(argv[1]) > kMaxDirLength) Usage();
-  std::strcpy(zkDir, argv[1]);
+  if (argc != 2) Usage();
+  const std::size_t length = std::strlen(argv[1]);
+  if (length > kMaxDirLength) Usage();
+  std::memcpy(zkDir, argv[1], length + 1);
 
   QuoteStat qInfo;
   QuoteStat newQinfo;
