@@ -107,7 +107,13 @@ void TextWriter::Put(char c) {
 }
 
 void TextWriter::Write(std::string_view text) {
-  for (const char c : text) Put(c);
+  while (!text.empty()) {
+    if (used_ == buffer_.size()) Flush();
+    const std::size_t take = std::min(text.size(), buffer_.size() - used_);
+    std::memcpy(buffer_.data() + used_, text.data(), take);
+    used_ += take;
+    text.remove_prefix(take);
+  }
 }
 
 void TextWriter::PutRepeated(char c, std::size_t count) {
