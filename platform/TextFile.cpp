@@ -121,6 +121,10 @@ void TextWriter::PutRepeated(char c, std::size_t count) {
 }
 
 void TextWriter::Flush() {
+  if (failed_) {  // the file is cut when closed: what follows a failed write is dropped
+    used_ = 0;
+    return;
+  }
   std::array<char, 2 * kBufferSize> out;
   std::size_t size = 0;
   for (std::size_t i = 0; i < used_; ++i) {
@@ -128,7 +132,7 @@ void TextWriter::Flush() {
     out[size++] = buffer_[i];
   }
   used_ = 0;
-  if (!failed_ && !WriteToFile(file_, out.data(), size)) failed_ = true;
+  if (!WriteToFile(file_, out.data(), size)) failed_ = true;
 }
 
 bool TextWriter::Close() {

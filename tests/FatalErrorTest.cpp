@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "tests/support/Generator.h"
 
 namespace {
@@ -24,7 +22,7 @@ class FatalErrorTest : public GeneratorTest {
 };
 
 TEST_F(FatalErrorTest, MissingLibraryLeavesBothBulletinsEmpty) {
-  std::filesystem::remove(data.Path("ZK-QUOTE.LST"));
+  data.Remove("ZK-QUOTE.LST");
   ExpectFatal(Generate("03-05"), 3);
   EXPECT_EQ(Txt(), "");
   EXPECT_EQ(Ans(), "");
@@ -32,7 +30,7 @@ TEST_F(FatalErrorTest, MissingLibraryLeavesBothBulletinsEmpty) {
 }
 
 TEST_F(FatalErrorTest, ALibraryThatIsADirectoryCannotBeOpened) {
-  std::filesystem::remove(data.Path("ZK-QUOTE.LST"));
+  data.Remove("ZK-QUOTE.LST");
   data.MakeDir("ZK-QUOTE.LST");
   ExpectFatal(Generate("03-05"), 3);
   EXPECT_EQ(Txt(), "");
@@ -40,7 +38,7 @@ TEST_F(FatalErrorTest, ALibraryThatIsADirectoryCannotBeOpened) {
 }
 
 TEST_F(FatalErrorTest, MissingLibraryGoesUnnoticedWhenNoQuoteIsDue) {
-  std::filesystem::remove(data.Path("ZK-QUOTE.LST"));
+  data.Remove("ZK-QUOTE.LST");
   const RunResult run = Generate("03-04");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -48,7 +46,7 @@ TEST_F(FatalErrorTest, MissingLibraryGoesUnnoticedWhenNoQuoteIsDue) {
 }
 
 TEST_F(FatalErrorTest, UnwritableTextBulletin) {
-  std::filesystem::remove(data.Path("QUOTE.TXT"));
+  data.Remove("QUOTE.TXT");
   data.MakeDir("QUOTE.TXT");
   ExpectFatal(Generate("03-05"), 1);
   EXPECT_EQ(Ans(), "");  // opened, and so emptied, before the failure was tested
@@ -93,7 +91,7 @@ TEST_F(FatalErrorTest, MissingDataDirectory) {
 
 // A write that fails on a full disk is reported like a failed open of the same file.
 TEST_F(FatalErrorTest, FullDiskUnderTheTextBulletin) {
-  std::filesystem::remove(data.Path("QUOTE.TXT"));
+  data.Remove("QUOTE.TXT");
   data.Link("QUOTE.TXT", "/dev/full");
   ExpectFatal(Generate("03-05"), 1);
   EXPECT_EQ(Ans(), "");
@@ -101,7 +99,7 @@ TEST_F(FatalErrorTest, FullDiskUnderTheTextBulletin) {
 }
 
 TEST_F(FatalErrorTest, FullDiskUnderTheAnsiBulletin) {
-  std::filesystem::remove(data.Path("QUOTE.ANS"));
+  data.Remove("QUOTE.ANS");
   data.Link("QUOTE.ANS", "/dev/full");
   ExpectFatal(Generate("03-05"), 2);
   EXPECT_EQ(Txt(), TxtBulletin({"forty-two"}));
@@ -109,7 +107,7 @@ TEST_F(FatalErrorTest, FullDiskUnderTheAnsiBulletin) {
 }
 
 TEST_F(FatalErrorTest, FullDiskUnderTheStateFile) {
-  std::filesystem::remove(data.Path("ZK-BBS.DAT"));
+  data.Remove("ZK-BBS.DAT");
   data.Link("ZK-BBS.DAT", "/dev/full");
   // Read through the link, the record is all zero bytes: due, with a number the library
   // lacks, so quote 0001 is shown.
@@ -124,7 +122,7 @@ TEST_F(FatalErrorTest, AFailedBulletinIsNeverLeftPartial) {
   std::string library = "@0042\n";
   for (int i = 0; i < 40; ++i) library += "line " + std::to_string(i) + "\n";
   WriteLibrary(library + "~\n");
-  std::filesystem::remove(data.Path("QUOTE.TXT"));
+  data.Remove("QUOTE.TXT");
   data.Link("QUOTE.TXT", "/dev/full");
   ExpectFatal(Generate("03-05"), 1);
   EXPECT_EQ(Ans(), "");

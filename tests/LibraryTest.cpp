@@ -106,7 +106,6 @@ TEST_F(LibraryTest, CrLfAndLfLibrariesGiveTheSameBulletins) {
 TEST_F(LibraryTest, AShortReferenceNeedsFiveBytesToMatch) {
   // "@003" and a zero byte: the number wanted is '0' '0' '3' NUL, which the four bytes of the
   // line "@003" and its terminator would equal if the length were not checked.
-  GenerateFrom("");
   WriteState(std::string("@003\0", 5) + StateFileBytes("", 4, 3, 0).substr(5));
   WriteLibrary("@003\nwrong\n~\n" + kOne);
   ASSERT_EQ(Generate("03-05").status, 0);

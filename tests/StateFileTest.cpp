@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "tests/support/Generator.h"
 
 namespace {
@@ -55,12 +53,10 @@ TEST_F(StateFileTest, StampedDatesReadBackAsTheSameDay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.today);
     WriteState(StateFileBytes("@0041", 1, 1, 0));
-    std::filesystem::remove(data.Path("QUOTE.TXT"));
-    std::filesystem::remove(data.Path("QUOTE.ANS"));
+    RemoveBulletins();
     ASSERT_EQ(Generate(c.today).status, 0);
     EXPECT_EQ(State(), c.bytes);
-    std::filesystem::remove(data.Path("QUOTE.TXT"));
-    std::filesystem::remove(data.Path("QUOTE.ANS"));
+    RemoveBulletins();
     ExpectNotDue(c.today);
   }
 }
@@ -104,8 +100,7 @@ TEST_F(StateFileTest, AShortStateFileIsCompletedFromTheDefaultRecord) {
     const RunResult run = Generate("03-05");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(State(), StateFileBytes(c.stored, 5, 3, 0));
-    std::filesystem::remove(data.Path("QUOTE.TXT"));
-    std::filesystem::remove(data.Path("QUOTE.ANS"));
+    RemoveBulletins();
   }
 }
 

@@ -38,6 +38,10 @@ class GeneratorTest : public ::testing::Test {
 
   void WriteLibrary(std::string_view text) { data.Write("ZK-QUOTE.LST", text); }
   void WriteState(std::string_view bytes) { data.Write("ZK-BBS.DAT", bytes); }
+  void RemoveBulletins() {
+    data.Remove("QUOTE.TXT");
+    data.Remove("QUOTE.ANS");
+  }
   std::string Txt() { return data.Read("QUOTE.TXT").value_or("<missing>"); }
   std::string Ans() { return data.Read("QUOTE.ANS").value_or("<missing>"); }
   std::string State() { return data.Read("ZK-BBS.DAT").value_or("<missing>"); }

@@ -68,6 +68,10 @@ bool Scratch::Exists(std::string_view name) const {
   return fs::exists(fs::symlink_status(Path(name), ignored));
 }
 
+void Scratch::Remove(std::string_view name) const {
+  fs::remove(Path(name));
+}
+
 void Scratch::MakeDir(std::string_view name) const {
   fs::create_directories(Path(name));
 }

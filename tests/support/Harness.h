@@ -22,6 +22,7 @@ class Scratch {
   void Write(std::string_view name, std::string_view bytes) const;
   std::optional<std::string> Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
+  void Remove(std::string_view name) const;
   void MakeDir(std::string_view name) const;
   void Link(std::string_view name, const std::string& target) const;
   void MakeReadOnly(std::string_view name) const;
@@ -35,7 +36,7 @@ class Scratch {
 };
 
 struct RunOptions {
-  std::string cwd;                   // empty: the scratch directory's parent is not assumed
+  std::string cwd;                   // empty: the test's own working directory
   std::optional<std::string> today;  // for the test clock: "MM-DD[,MM-DD...]"
   std::optional<std::string> input;  // standard input; none: /dev/null
   bool unprivileged = false;         // run as nobody when the tests run as root
