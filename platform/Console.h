@@ -3,9 +3,20 @@
 
 #include <string_view>
 
-// Writes to the error stream at once; nothing of it is held back.
+#include "platform/Files.h"
+
+// Writes to the error stream at once; nothing of it is held back. Standard output is
+// flushed first, so that both streams keep their order on a shared console.
 void WriteToError(std::string_view text);
 
-// Ends the process with an 8-bit exit status. Files still open are closed by the system
-// without writing out what their buffers hold.
+// Writes to standard output through a buffer that FlushOutput() empties. Each "\n" reaches
+// the console as this platform's line end.
+void WriteToOutput(std::string_view text);
+void FlushOutput();
+
+// Standard input as a file handle, for a TextReader to attach to.
+FileHandle StandardInput();
+
+// Ends the process with an 8-bit exit status, after flushing standard output. Files still
+// open are closed by the system without writing out what their buffers hold.
 [[noreturn]] void EndProcess(int status);

@@ -27,15 +27,21 @@ std::size_t DropCarriageReturns(char* data, std::size_t size) {
 }  // namespace
 
 bool TextReader::Open(const char* path) {
-  Close();
-  file_ = OpenForReading(path);
-  ended_ = false;
-  next_ = end_ = block_.data();
+  Attach(OpenForReading(path));
+  owned_ = true;
   return file_ != kNoFile;
 }
 
+void TextReader::Attach(FileHandle file) {
+  Close();
+  file_ = file;
+  owned_ = false;
+  ended_ = file == kNoFile;
+  next_ = end_ = block_.data();
+}
+
 void TextReader::Close() {
-  if (file_ != kNoFile) CloseFile(file_);
+  if (file_ != kNoFile && owned_) CloseFile(file_);
   file_ = kNoFile;
 }
 

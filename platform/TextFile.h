@@ -18,6 +18,8 @@ class TextReader {
   ~TextReader() { Close(); }
 
   bool Open(const char* path);
+  // Reads from a handle that is already open, such as standard input; Close() leaves it open.
+  void Attach(FileHandle file);
   void Close();
 
   // Reads the next line into `line`, which holds `size` bytes, and ends it with a NUL byte.
@@ -34,6 +36,7 @@ class TextReader {
 
   static constexpr std::size_t kBlockSize = 64 * 1024;
   FileHandle file_ = kNoFile;
+  bool owned_ = false;
   bool ended_ = false;  // Ctrl-Z seen, end of file or a read error: no more blocks
   const char* next_ = nullptr;
   const char* end_ = nullptr;
