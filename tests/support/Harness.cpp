@@ -23,6 +23,8 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNogroup = 65534;
+// How long a conversation waits for a prompt before it gives the program up as stuck.
+constexpr int kPromptTimeoutMs = 10000;
 
 bool RunningAsRoot() {
   return geteuid() == 0;
@@ -58,6 +60,8 @@ void Scratch::Write(std::string_view name, std::string_view bytes) const {
 }
 
 std::optional<std::string> Scratch::Read(std::string_view name) const {
+  std::error_code ignored;
+  if (!fs::is_regular_file(Path(name), ignored)) return std::nullopt;  // not /dev/full
   std::ifstream file(Path(name), std::ios::binary);
   if (!file) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(file), {});
@@ -127,24 +131,47 @@ std::vector<std::string> ChildEnvironment(const std::optional<std::string>& toda
   _exit(127);
 }
 
-void Collect(int outFd, int errFd, RunResult& result) {
-  pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
-  while (open > 0) {
-    if (poll(fds, 2, -1) < 0) break;
+// The program's two output streams, read as their bytes arrive.
+class OutputCollector {
+ public:
+  OutputCollector(int outFd, int errFd, RunResult& result)
+      : fds_{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}, sinks_{&result.out, &result.err} {}
+
+  // Takes what has arrived, waiting up to `timeoutMs` for anything (-1: no limit). False
+  // when both streams have ended or nothing came in time.
+  bool ReadSome(int timeoutMs) {
+    if (open_ == 0 || poll(fds_, 2, timeoutMs) <= 0) return false;
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      if (fds_[i].fd < 0 || fds_[i].revents == 0) continue;
       char buffer[4096];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      const ssize_t got = read(fds_[i].fd, buffer, sizeof buffer);
       if (got > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(got));
+        sinks_[i]->append(buffer, static_cast<std::size_t>(got));
       } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
+        close(fds_[i].fd);
+        fds_[i].fd = -1;
+        --open_;
       }
     }
+    return true;
+  }
+
+  void ReadAll() {
+    while (ReadSome(-1)) {
+    }
+  }
+
+ private:
+  pollfd fds_[2];
+  std::string* sinks_[2];
+  int open_ = 2;
+};
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
   }
 }
 
@@ -161,24 +188,26 @@ RunResult Start(const std::string& program, const std::vector<std::string>& args
     close(out[0]);
     close(err[0]);
     int stdinFd = in[0];
-    if (!options.input) stdinFd = open("/dev/null", O_RDONLY);
+    if (!options.input && options.turns.empty()) stdinFd = open("/dev/null", O_RDONLY);
     StartChild(program, args, options, stdinFd, out[1], err[1]);
   }
   close(in[0]);
   close(out[1]);
   close(err[1]);
-  if (options.input) {
-    const std::string& input = *options.input;
-    std::size_t done = 0;
-    while (done < input.size()) {
-      const ssize_t put = write(in[1], input.data() + done, input.size() - done);
-      if (put <= 0) break;
-      done += static_cast<std::size_t>(put);
-    }
-  }
-  close(in[1]);
   RunResult result;
-  Collect(out[0], err[0], result);
+  OutputCollector output(out[0], err[0], result);
+  if (options.input) WriteAll(in[1], *options.input);
+  bool stuck = false;
+  for (const Turn& turn : options.turns) {
+    while (!stuck && !std::string_view(result.out).ends_with(turn.prompt))
+      stuck = !output.ReadSome(kPromptTimeoutMs);
+    if (stuck) break;
+    WriteAll(in[1], turn.answer);
+  }
+  if (stuck) kill(child, SIGKILL);
+  if (!options.keepInputOpen) close(in[1]);
+  output.ReadAll();
+  if (options.keepInputOpen) close(in[1]);
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

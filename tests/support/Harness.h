@@ -20,6 +20,7 @@ class Scratch {
   std::string Path(std::string_view name) const;
 
   void Write(std::string_view name, std::string_view bytes) const;
+  // The bytes of an ordinary file; none for a missing file, a directory or a device.
   std::optional<std::string> Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
   void Remove(std::string_view name) const;
@@ -35,15 +36,24 @@ class Scratch {
   std::string dir_;
 };
 
+// One exchange at the console: once the program's output ends with `prompt`, `answer` is
+// typed.
+struct Turn {
+  std::string prompt;
+  std::string answer;
+};
+
 struct RunOptions {
   std::string cwd;                   // empty: the test's own working directory
   std::optional<std::string> today;  // for the test clock: "MM-DD[,MM-DD...]"
   std::optional<std::string> input;  // standard input; none: /dev/null
+  std::vector<Turn> turns;           // after `input`, answers given as the prompts show
+  bool keepInputOpen = false;        // no end of input until the program has ended
   bool unprivileged = false;         // run as nobody when the tests run as root
 };
 
 struct RunResult {
-  int status = -1;  // exit status, or -1 when the program did not exit normally
+  int status = -1;  // exit status, or -1 when the program did not exit normally or got stuck
   std::string out;
   std::string err;
 };
