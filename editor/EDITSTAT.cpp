@@ -1,0 +1,51 @@
+// EDITSTAT: sets the generator's state by hand. It asks for the quote reference, the day and
+// month of the last change and the update option, and writes them as ZK-BBS.DAT in the
+// current directory. Nothing is checked: what is typed is stored.
+
+#include "editor/Answers.h"
+#include "platform/Console.h"
+#include "platform/TextFile.h"
+#include "state/QuoteStat.h"
+#include "state/StateFile.h"
+
+namespace {
+
+// The dialogue: each prompt, then its answer into its field, in field order.
+void AskForSettings(AnswerReader& answers, QuoteStat& settings) {
+  WriteToOutput("\n\nEdit State Version 2.0");
+  WriteToOutput("\nZephyrkind for BBS Programs (ZK-BBS)");
+  WriteToOutput("\n\nEnter the new Quote Reference Number.");
+  WriteToOutput("\nFormat @xxxx, where 'x' is the new quote number.");
+  WriteToOutput("\nYOU MUST INCLUDE THE @ SYMBOL!");
+  WriteToOutput("\n>");
+  answers.ReadReference(settings.qId);
+  WriteToOutput("\nEnter the new day.");
+  WriteToOutput("\n>");
+  answers.ReadNumber(settings.qDay);
+  settings.qDay = EncodeDay(settings.qDay);
+  WriteToOutput("\nEnter the new month.");
+  WriteToOutput("\n>");
+  answers.ReadNumber(settings.qMon);
+  WriteToOutput("\nQuote Updating Options:");
+  WriteToOutput("\n0) Update the quote once per day, and do nothing if the");
+  WriteToOutput("\n   program is run again during that day.");
+  WriteToOutput("\n1) Update the quote each time the program is run.");
+  WriteToOutput("\n\nYour choice <0,1>");
+  answers.ReadNumber(settings.runOpt);
+}
+
+}  // namespace
+
+int main() {
+  QuoteStat settings{};  // what the answers leave unset is zero
+  TextReader input;
+  input.Attach(StandardInput());
+  AnswerReader answers(input);
+  AskForSettings(answers, settings);
+  FlushOutput();
+  if (!WriteStateFile(kStateFileName, settings)) {
+    WriteToError("\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
+    return 1;
+  }
+  return 0;
+}

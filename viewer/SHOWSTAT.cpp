@@ -1,0 +1,50 @@
+// SHOWSTAT: prints the state that ZK-BBS.DAT in the current directory holds: the quote
+// reference, the day and month of the last change and the update option.
+
+#include <charconv>
+#include <string_view>
+
+#include "platform/Console.h"
+#include "state/QuoteStat.h"
+#include "state/StateFile.h"
+
+namespace {
+
+void WriteNumber(int16_t value) {
+  char digits[8];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  WriteToOutput({digits, static_cast<std::size_t>(end - digits)});
+}
+
+// The reference goes out byte for byte, a zero byte or a line feed included.
+void WriteReport(const QuoteStat& inQuote) {
+  WriteToOutput("\n\nShow State (Current Quote ID/Dates) Version 2.0");
+  WriteToOutput("\nZephyrkind for BBS Programs (ZK-BBS)");
+  WriteToOutput("\n\nReference : ");
+  WriteToOutput({inQuote.qId.data(), inQuote.qId.size()});
+  WriteToOutput("\nDay       : ");
+  WriteNumber(DecodeDay(inQuote.qDay));
+  WriteToOutput("\nMonth     : ");
+  WriteNumber(inQuote.qMon);
+  WriteToOutput("\nExecution : ");
+  WriteNumber(inQuote.runOpt);
+  WriteToOutput("\n");
+}
+
+}  // namespace
+
+int main() {
+  QuoteStat inQuote;
+  const int got = ReadStateFile(kStateFileName, inQuote);
+  WriteReport(inQuote);
+  if (got < 0) {
+    WriteToError("\nZK-BBS.DAT file not found in the current directory!\n");
+    return 1;
+  }
+  if (got < static_cast<int>(kRecordSize)) {
+    WriteToError("\nZK-BBS.DAT file is shorter than one state record!\n");
+    return 1;
+  }
+  FlushOutput();
+  return 0;
+}
