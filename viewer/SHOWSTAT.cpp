@@ -37,6 +37,7 @@ int main() {
   QuoteStat inQuote;
   const int got = ReadStateFile(kStateFileName, inQuote);
   WriteReport(inQuote);
+  FlushOutput();
   if (got < 0) {
     WriteToError("\nZK-BBS.DAT file not found in the current directory!\n");
     return 1;
@@ -45,6 +46,5 @@ int main() {
     WriteToError("\nZK-BBS.DAT file is shorter than one state record!\n");
     return 1;
   }
-  FlushOutput();
   return 0;
 }
