@@ -21,10 +21,6 @@ class AnswerReader {
   // ends the number stays pending.
   void ReadNumber(int16_t& field);
 
-  // True once an answer has failed or the input has ended: every later read sets nothing
-  // and returns at once.
-  bool failed() const { return failed_; }
-
  private:
   static constexpr int kEnd = -1;
   static constexpr int kNothingPending = -2;
@@ -34,5 +30,7 @@ class AnswerReader {
 
   TextReader& input_;
   int pending_ = kNothingPending;
+  // Set once an answer has failed or the input has ended: every later read sets nothing
+  // and returns at once.
   bool failed_ = false;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/Console.h"
@@ -13,20 +12,11 @@ namespace {
 std::array<char, 512> outputBuffer;
 std::size_t outputUsed = 0;
 
-void WriteAllTo(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
-
 }  // namespace
 
 void WriteToError(std::string_view text) {
   FlushOutput();
-  WriteAllTo(STDERR_FILENO, text);
+  WriteToFile(STDERR_FILENO, text.data(), text.size());
 }
 
 void WriteToOutput(std::string_view text) {
@@ -40,7 +30,7 @@ void WriteToOutput(std::string_view text) {
 }
 
 void FlushOutput() {
-  WriteAllTo(STDOUT_FILENO, {outputBuffer.data(), outputUsed});
+  WriteToFile(STDOUT_FILENO, outputBuffer.data(), outputUsed);
   outputUsed = 0;
 }
 
