@@ -158,8 +158,13 @@ void WriteBoxedLine(TextWriter& txt, TextWriter& ans, const char* line) {
 bool CopyQuote(TextReader& library, const QuoteNumber& qId, TextWriter& txt, TextWriter& ans) {
   char readBuff[qLen];
   bool foundIt = false;
-  long length;
-  while ((length = library.ReadLine(readBuff, qLen)) >= 0) {
+  const std::string_view number(&qId[1], 4);
+  for (;;) {
+    // A line in which the number does not occur cannot match; the reader passes over such
+    // lines in bulk.
+    library.SkipToLineWith(number);
+    const long length = library.ReadLine(readBuff, qLen);
+    if (length < 0) break;
     if (!IsHeaderOf(readBuff, length, qId)) continue;
     foundIt = true;
     // A matching line that itself starts with a tilde heads an empty quote: the scan goes on.

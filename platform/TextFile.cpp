@@ -7,21 +7,31 @@ namespace {
 
 constexpr char kCtrlZ = '\x1a';
 
-// Drops every CR of data[0, size) in place; returns the new size.
-std::size_t DropCarriageReturns(char* data, std::size_t size) {
-  char* cr = static_cast<char*>(std::memchr(data, '\r', size));
-  if (cr == nullptr) return size;
-  char* out = cr;
-  const char* in = cr + 1;
-  const char* end = data + size;
-  while (in < end) {
-    const char* next = static_cast<const char*>(std::memchr(in, '\r', end - in));
-    const char* stop = next != nullptr ? next : end;
-    std::memmove(out, in, stop - in);
-    out += stop - in;
-    in = stop + 1;
+const char* Find(const char* from, const char* end, char c) {
+  return static_cast<const char*>(std::memchr(from, c, end - from));
+}
+
+const char* FindLast(const char* from, const char* end, char c) {
+#ifdef __GLIBC__
+  return static_cast<const char*>(memrchr(from, c, end - from));
+#else
+  while (end != from)
+    if (*--end == c) return end;
+  return nullptr;
+#endif
+}
+
+// Copies [from, end) to out without its CRs; returns the number of bytes stored.
+std::size_t CopyWithoutCarriageReturns(char* out, const char* from, const char* end) {
+  char* put = out;
+  while (from != end) {
+    const char* cr = Find(from, end, '\r');
+    const char* stop = cr != nullptr ? cr : end;
+    std::memcpy(put, from, stop - from);
+    put += stop - from;
+    from = cr != nullptr ? cr + 1 : end;
   }
-  return out - data;
+  return put - out;
 }
 
 }  // namespace
@@ -37,6 +47,7 @@ void TextReader::Attach(FileHandle file) {
   file_ = file;
   owned_ = false;
   ended_ = file == kNoFile;
+  atLineStart_ = true;
   next_ = end_ = block_.data();
 }
 
@@ -52,15 +63,13 @@ bool TextReader::Refill() {
       ended_ = true;
       break;
     }
-    auto size = static_cast<std::size_t>(got);
-    if (const void* stop = std::memchr(block_.data(), kCtrlZ, size)) {
-      size = static_cast<const char*>(stop) - block_.data();
+    next_ = block_.data();
+    end_ = next_ + got;
+    if (const char* stop = Find(next_, end_, kCtrlZ)) {
+      end_ = stop;
       ended_ = true;
     }
-    size = DropCarriageReturns(block_.data(), size);
-    next_ = block_.data();
-    end_ = next_ + size;
-    if (size > 0) return true;
+    if (next_ != end_) return true;
   }
   return false;
 }
@@ -68,19 +77,20 @@ bool TextReader::Refill() {
 long TextReader::ReadLine(char* line, std::size_t size) {
   const std::size_t room = size - 1;
   std::size_t stored = 0;
+  atLineStart_ = false;
   while (stored < room) {
     if (next_ == end_ && !Refill()) {
       if (stored == 0) return -1;
       break;
     }
-    const std::size_t take = std::min<std::size_t>(end_ - next_, room - stored);
-    const void* lf = std::memchr(next_, '\n', take);
-    const std::size_t part = lf != nullptr ? static_cast<const char*>(lf) - next_ : take;
-    std::memcpy(line + stored, next_, part);
-    stored += part;
-    next_ += part;
+    // A piece holds at most `room` bytes after its CRs are dropped, so this many raw bytes
+    // never take in too much.
+    const char* limit = next_ + std::min<std::size_t>(end_ - next_, room - stored);
+    const char* lf = Find(next_, limit, '\n');
+    stored += CopyWithoutCarriageReturns(line + stored, next_, lf != nullptr ? lf : limit);
+    next_ = lf != nullptr ? lf + 1 : limit;
     if (lf != nullptr) {
-      ++next_;
+      atLineStart_ = true;
       break;
     }
   }
@@ -91,14 +101,35 @@ long TextReader::ReadLine(char* line, std::size_t size) {
 std::size_t TextReader::Read(char* out, std::size_t size) {
   std::size_t got = 0;
   while (got < size && (next_ != end_ || Refill())) {
-    const std::size_t take = std::min<std::size_t>(end_ - next_, size - got);
-    std::memcpy(out + got, next_, take);
-    got += take;
-    next_ += take;
+    const char* limit = next_ + std::min<std::size_t>(end_ - next_, size - got);
+    got += CopyWithoutCarriageReturns(out + got, next_, limit);
+    next_ = limit;
   }
+  atLineStart_ = false;
   return got;
 }
 
+// The first place in the block where `bytes` may begin: their first byte, followed by the
+// others as far as the block goes, unless a CR comes between.
+const char* TextReader::FindCandidate(std::string_view bytes) const {
+  for (const char* at = next_; (at = Find(at, end_, bytes[0])) != nullptr; ++at) {
+    std::size_t k = 1;
+    while (k < bytes.size() && at + k < end_ && at[k] == bytes[k]) ++k;
+    if (k == bytes.size() || at + k == end_ || at[k] == '\r') return at;
+  }
+  return nullptr;
+}
+
+void TextReader::SkipToLineWith(std::string_view bytes) {
+  if (!atLineStart_ || bytes.empty() || bytes.find_first_of("\r\n") != bytes.npos) return;
+  for (;;) {
+    if (next_ == end_ && !Refill()) return;
+    const char* candidate = FindCandidate(bytes);
+    if (const char* lf = FindLast(next_, candidate != nullptr ? candidate : end_, '\n'))
+      next_ = lf + 1;
+    if (candidate != nullptr || next_ != end_) return;
+  }
+}
 bool TextWriter::Open(const char* path) {
   Abandon();
   file_ = OpenForWriting(path);

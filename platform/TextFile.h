@@ -31,13 +31,23 @@ class TextReader {
   // Reads up to `size` bytes of translated data; returns how many arrived.
   std::size_t Read(char* out, std::size_t size);
 
+  // Passes over whole lines in which `bytes` do not occur one after the other (CRs aside),
+  // so that no line piece of them can hold them. It moves only from the start of a line to
+  // the start of a later one, within the block already read, and stops at the start of the
+  // first line that may hold them; in the middle of a line it does nothing.
+  void SkipToLineWith(std::string_view bytes);
+
  private:
   bool Refill();
+  const char* FindCandidate(std::string_view bytes) const;
 
   static constexpr std::size_t kBlockSize = 64 * 1024;
   FileHandle file_ = kNoFile;
   bool owned_ = false;
   bool ended_ = false;  // Ctrl-Z seen, end of file or a read error: no more blocks
+  bool atLineStart_ = true;
+  // The unread part of the block, up to the first Ctrl-Z. CRs are still in it: the reads
+  // drop them as they copy.
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   std::array<char, kBlockSize> block_;
