@@ -1,0 +1,60 @@
+// Writes a quote library of a given size for the benchmark: CR LF line ends, quotes of one
+// to five lines under headers 0001 to 9998 over and over, so that quote 9999 is absent and
+// its lookup costs a full scan followed by the fallback pass for 0001.
+//
+//   zk-make-library FILE MIB short|long
+//
+// "short" gives quote lines of 10 to 70 bytes, "long" lines of 200 to 2,000 bytes. The
+// quote text is lower-case letters and blanks only, so no piece of a line can match 9999.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::uint64_t state = 0x9e3779b97f4a7c15u;
+
+std::uint32_t Next(std::uint32_t bound) {
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return static_cast<std::uint32_t>(state % bound);
+}
+
+void AppendText(std::string& out, std::uint32_t length) {
+  for (std::uint32_t i = 0; i < length; ++i)
+    out += Next(6) == 0 ? ' ' : static_cast<char>('a' + Next(26));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || (std::strcmp(argv[3], "short") != 0 && std::strcmp(argv[3], "long") != 0)) {
+    std::fputs("usage: zk-make-library FILE MIB short|long\n", stderr);
+    return 2;
+  }
+  const std::uint64_t target = std::strtoull(argv[2], nullptr, 10) << 20;
+  const bool longLines = std::strcmp(argv[3], "long") == 0;
+  std::FILE* file = std::fopen(argv[1], "wb");
+  if (file == nullptr) {
+    std::perror(argv[1]);
+    return 1;
+  }
+  std::string quote;
+  std::uint64_t written = 0;
+  for (unsigned number = 1; written < target; number = number % 9998 + 1) {
+    char header[32];
+    std::snprintf(header, sizeof header, "@%04u quote %u\r\n", number, number);
+    quote = header;
+    for (std::uint32_t lines = 1 + Next(5); lines > 0; --lines) {
+      AppendText(quote, longLines ? 200 + Next(1801) : 10 + Next(61));
+      quote += "\r\n";
+    }
+    quote += "~\r\n";
+    written += std::fwrite(quote.data(), 1, quote.size(), file);
+  }
+  return std::fclose(file) == 0 ? 0 : 1;
+}

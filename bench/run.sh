@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The library scan against grep and wc: for each generated library, the median time of a due
+# ZK-BBS run whose quote number is absent (a full scan, then the fallback pass for 0001),
+# of `grep -c '^.9999'` and of `wc -l` on the same cached file, the ratios, and the peak
+# resident memory of ZK-BBS.
+#
+#   bench/run.sh [RUNS]
+#
+# Targets for the 256 MiB libraries: ZK-BBS at most 1.0 times grep and 2.0 times wc, at most
+# 4 MiB of memory, and the same memory within 0.5 MiB for 1 MiB and for 256 MiB.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-20}
+
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "bench: please install ${need[*]} (apt-get install ${need[*]})" >&2
+    exit 1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null ||
+    { apt-get update >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null; }
+fi
+
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-bench -j --target ZK-BBS zk-make-library >/dev/null
+zkbbs=$PWD/build-bench/ZK-BBS
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A state file for quote 9998 with a month that never comes: due, and 9999 is wanted.
+state="printf '@9998\\0\\0\\0\\0\\1\\0' > $work/data/ZK-BBS.DAT"
+
+median() { # the median, in seconds, of a command in hyperfine's CSV export
+  awk -F, -v n="$2" 'NR > 1 && index($1, n) == 1 { print $4 }' "$1"
+}
+
+printf '%-18s %10s %10s %10s %9s %9s %10s\n' library ZK-BBS grep wc /grep /wc "peak RSS"
+for spec in "1 short" "256 short" "256 long"; do
+  set -- $spec
+  mkdir -p "$work/data"
+  build-bench/zk-make-library "$work/data/ZK-QUOTE.LST" "$1" "$2"
+  lib=$work/data/ZK-QUOTE.LST
+  # grep exits 1, as no line matches.
+  hyperfine --style none --ignore-failure --warmup 3 --runs "$runs" --export-csv "$work/times.csv" \
+    --prepare "$state" \
+    "$zkbbs $work/data" "grep -c '^.9999' $lib" "wc -l $lib" >/dev/null 2>&1
+  z=$(median "$work/times.csv" "$zkbbs")
+  g=$(median "$work/times.csv" grep)
+  w=$(median "$work/times.csv" wc)
+  eval "$state"
+  rss=$(/usr/bin/time -v "$zkbbs" "$work/data" 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 }')
+  awk -v l="$1 MiB $2" -v z="$z" -v g="$g" -v w="$w" -v r="$rss" 'BEGIN {
+    printf "%-18s %9.1fms %9.1fms %9.1fms %8.2fx %8.2fx %7.2f MiB\n", l, z * 1000, g * 1000, w * 1000, z / g, z / w, r / 1024 }'
+  rm -rf "$work/data"
+done
