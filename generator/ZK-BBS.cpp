@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "generator/Bulletin.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Files.h"
@@ -15,10 +16,8 @@
 
 namespace {
 
-constexpr int qLen = 75;  // a library line buffer, and the column where a boxed line's fill stops
 constexpr std::size_t kMaxDirLength = 34;
 constexpr std::size_t kPathSize = 50;
-using QuoteNumber = std::array<char, 5>;
 
 char zkDir[kMaxDirLength + 1];
 
@@ -90,90 +89,6 @@ void AdvanceQuoteNumber(const QuoteNumber& from, QuoteNumber& to) {
   std::copy(&from[1], &from[k], &to[1]);
   to[k] = from[k] >= '0' && from[k] <= '8' ? static_cast<char>(from[k] + 1) : from[k];
   std::fill(&to[k + 1], to.end(), '0');
-}
-
-// The header of a quote: characters 1 to 4 are its number.
-bool IsHeaderOf(const char* line, long length, const QuoteNumber& qId) {
-  return length >= 5 && std::equal(&qId[1], qId.end(), line + 1);
-}
-
-constexpr std::string_view kAnsBorder = "\x1b[1;34;40m";
-
-void WriteTxtHeader(TextWriter& txt) {
-  txt.Write("\n\n    +========Zephyrkind (ZK-BBS)=====Version 2.00=====By Orvandale========+");
-  txt.Write("\n    |");
-  txt.PutRepeated(' ', 69);
-  txt.Write("|\n");
-}
-
-void WriteTxtFooter(TextWriter& txt) {
-  txt.Write("    +");
-  txt.PutRepeated('=', 69);
-  txt.Write("+");
-  txt.Write("\n\n");
-}
-
-void WriteAnsHeader(TextWriter& ans) {
-  ans.Write("\n\n    \x1b[0;1;34m\xC9");
-  ans.Write("\x1b[0;31;47m        Zephyrkind (ZK-BBS)");
-  ans.Write("     Version 2.00");
-  ans.Write("     By Orvandale        ");
-  ans.Write(kAnsBorder);
-  ans.Write("\xBB");
-  ans.Write("\n    \xCC");
-  ans.PutRepeated('\xCD', 69);
-  ans.Write("\xB9\n");
-}
-
-void WriteAnsFooter(TextWriter& ans) {
-  ans.Write("    ");
-  ans.Write(kAnsBorder);
-  ans.Write("\xC8");
-  ans.PutRepeated('\xCD', 69);
-  ans.Write("\xBC");
-  ans.Write("\x1b[0m\x1b[255D\n\n");
-}
-
-// One quote line, up to its first NUL byte, boxed in both bulletins. The fill stops at
-// column qLen, so a line of more than 67 bytes pushes the right border out.
-void WriteBoxedLine(TextWriter& txt, TextWriter& ans, const char* line) {
-  const std::string_view text(line);
-  const int end = static_cast<int>(text.size()) + 8;
-  const std::size_t fill = end < qLen ? static_cast<std::size_t>(qLen - end) : 0;
-  txt.Write("    |  ");
-  txt.Write(text);
-  txt.PutRepeated(' ', fill);
-  txt.Write("|\n");
-  ans.Write("    ");
-  ans.Write(kAnsBorder);
-  ans.Write("\xBA  \x1b[33m");
-  ans.Write(text);
-  ans.PutRepeated(' ', fill);
-  ans.Write("\x1b[34m\xBA\n");
-}
-
-// One pass over the library: the first line whose characters 1 to 4 match is taken as the
-// header, and the lines after it, up to a line that starts with a tilde or the end of the
-// library, go into both bulletins. True when any line matched.
-bool CopyQuote(TextReader& library, const QuoteNumber& qId, TextWriter& txt, TextWriter& ans) {
-  char readBuff[qLen];
-  bool foundIt = false;
-  const std::string_view number(&qId[1], 4);
-  for (;;) {
-    // A line in which the number does not occur cannot match; the reader passes over such
-    // lines in bulk.
-    library.SkipToLineWith(number);
-    const long length = library.ReadLine(readBuff, qLen);
-    if (length < 0) break;
-    if (!IsHeaderOf(readBuff, length, qId)) continue;
-    foundIt = true;
-    // A matching line that itself starts with a tilde heads an empty quote: the scan goes on.
-    if (readBuff[0] == '~') continue;
-    while (library.ReadLine(readBuff, qLen) >= 0 && readBuff[0] != '~')
-      WriteBoxedLine(txt, ans, readBuff);
-    break;
-  }
-  return foundIt;
 }
 
 void WriteFiles(QuoteStat& newQinfo) {
