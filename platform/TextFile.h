@@ -12,6 +12,9 @@
 
 class TextReader {
  public:
+  // How much one read from the file asks for.
+  static constexpr std::size_t kBlockSize = 128 * 1024;
+
   TextReader() = default;
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -41,7 +44,6 @@ class TextReader {
   bool Refill();
   const char* FindCandidate(std::string_view bytes) const;
 
-  static constexpr std::size_t kBlockSize = 64 * 1024;
   FileHandle file_ = kNoFile;
   bool owned_ = false;
   bool ended_ = false;  // Ctrl-Z seen, end of file or a read error: no more blocks

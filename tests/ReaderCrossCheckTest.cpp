@@ -1,6 +1,6 @@
 // The generator's block reader and its bulk lookup against the byte-by-byte rules, on inputs
 // made to hit what bulk searching can get wrong: CRs anywhere, Ctrl-Z, NUL, lines at and
-// around the piece length, and all of it straddling the reader's 64 KiB block boundary.
+// around the piece length, and all of it straddling the boundary between the reader's blocks.
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextFile.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LookupCheck.h"
 
 namespace {
 
-constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kBlock = TextReader::kBlockSize;
 
 class Random {
  public:
