@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "tests/support/Generator.h"
 
 namespace {
@@ -80,6 +82,40 @@ TEST_F(FatalErrorTest, ReadOnlyStateFileAfterCompleteBulletins) {
     EXPECT_EQ(Ans(), AnsBulletin({"forty-two"}));
     EXPECT_EQ(State(), kOldState);
   }
+}
+
+TEST_F(FatalErrorTest, AnsiBulletinThatIsADirectory) {
+  data.Remove("QUOTE.ANS");
+  data.MakeDir("QUOTE.ANS");
+  ExpectFatal(Generate("03-05"), 2);
+  EXPECT_EQ(Txt(), "");
+  EXPECT_EQ(State(), kOldState);
+}
+
+// Read as missing, the state gives the default record; the bulletins made from it stand,
+// and the directory is not replaced.
+TEST_F(FatalErrorTest, StateFileThatIsADirectory) {
+  data.Remove("ZK-BBS.DAT");
+  data.MakeDir("ZK-BBS.DAT");
+  const RunResult run = Generate("03-05");
+  EXPECT_EQ(run.status, 251);
+  EXPECT_EQ(run.err, std::string(kNoStateFile) + FatalError(4));
+  EXPECT_EQ(Txt(), TxtBulletin({"one"}));
+  EXPECT_EQ(Ans(), AnsBulletin({"one"}));
+  EXPECT_EQ(State(), "<missing>");
+  EXPECT_TRUE(data.Exists("ZK-BBS.DAT"));
+}
+
+TEST_F(FatalErrorTest, UnreadableDataDirectoryIsLeftAsItWas) {
+  data.HandToUnprivilegedUser();
+  chmod(data.dir().c_str(), 0);
+  const RunResult run = Generate("03-05", /*unprivileged=*/true);
+  chmod(data.dir().c_str(), 0755);
+  EXPECT_EQ(run.status, 254);
+  EXPECT_EQ(run.err, std::string(kNoStateFile) + FatalError(1));
+  EXPECT_EQ(Txt(), "old text");
+  EXPECT_EQ(Ans(), "old ansi");
+  EXPECT_EQ(State(), kOldState);
 }
 
 TEST_F(FatalErrorTest, MissingDataDirectory) {

@@ -166,4 +166,17 @@ TEST_F(LibraryTest, AQuoteLongerThanTheWriteBufferIsWhole) {
   EXPECT_NE(txt.find("|  line 39 "), std::string::npos);
 }
 
+// A library without a single LF is still read in pieces of 74 bytes, all the way through.
+// Every filler piece holds the wanted digits, though never as characters 1 to 4.
+TEST_F(LibraryTest, AHundredMebibyteLibraryWithoutALineFeed) {
+  const auto piece = [](std::string text) { return text + std::string(74 - text.size(), ' '); };
+  const std::string filler = piece("--0042 0042");
+  std::string library;
+  library.reserve((100 << 20) + 3 * 74);
+  while (library.size() < (100 << 20)) library += filler;
+  library += piece("@0042") + piece("forty-two") + "~ and the rest";
+  GenerateFrom(library);
+  ExpectQuote({piece("forty-two")}, "@0042");
+}
+
 }  // namespace

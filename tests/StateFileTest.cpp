@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdint>
+
 #include "tests/support/Generator.h"
 
 namespace {
@@ -118,6 +121,42 @@ TEST_F(StateFileTest, AStateFileThatIsADirectoryCountsAsMissing) {
   const RunResult run = Generate("01-01");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, kNoStateFile);
+}
+
+// Worked out by hand: the CR goes, the Ctrl-Z ends the record after 11 bytes. The reference
+// 8F E2 17 00 '[' advances to '@' E2 17 00 '[', which no header holds, so quote 0001 is
+// shown; month 0x910A is not March, so the run is due; the run option 0x44FE is kept.
+TEST_F(StateFileTest, AStateFileOfRandomBytes) {
+  WriteState(Bytes({0x8f, 0xe2, 0x17, 0x00, 0x5b, 0x33, 0xc4, 0x0d, 0x0a, 0x91, 0xfe, 0x44, 0x1a,
+                    0x02, 0x77, 0x10}));
+  const RunResult run = Generate("03-05");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Txt(), TxtBulletin({"First"}));
+  EXPECT_EQ(State(), StateFileBytes("@0001", 5, 3, 0x44fe));
+}
+
+TEST_F(StateFileTest, AnyStateFileGivesACompleteRun) {
+  std::uint64_t seed = 0x2545f4914f6cdd1du;
+  for (int file = 0; file < 20; ++file) {
+    std::string bytes;
+    for (int k = 0; k < 24; ++k) {
+      seed ^= seed << 13;
+      seed ^= seed >> 7;
+      seed ^= seed << 17;
+      bytes += static_cast<char>(seed >> 56);
+    }
+    SCOPED_TRACE(file);
+    WriteState(bytes);
+    const RunResult run = Generate("03-05");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // None of these records was last changed on 5 March: each run is due and stores a
+    // whole record, 11 bytes with a CR before each LF.
+    const std::string state = State();
+    EXPECT_EQ(state.size() - std::count(state.begin(), state.end(), '\r'), 11u);
+    RemoveBulletins();
+  }
 }
 
 }  // namespace
