@@ -1,0 +1,47 @@
+#include "platform/Console.h"
+
+#include <array>
+
+#include "platform/ConsoleSystem.h"
+
+namespace {
+
+std::array<char, 512> outputBuffer;
+std::size_t outputUsed = 0;
+
+void Buffer(char c) {
+  if (outputUsed == outputBuffer.size()) FlushOutput();
+  outputBuffer[outputUsed++] = c;
+}
+
+}  // namespace
+
+void WriteToError(std::string_view text) {
+  FlushOutput();
+  const FileHandle error = StandardError();
+  for (std::size_t lf; (lf = text.find('\n')) != text.npos; text.remove_prefix(lf + 1)) {
+    WriteToFile(error, text.data(), lf);
+    WriteToFile(error, kConsoleLineEnd.data(), kConsoleLineEnd.size());
+  }
+  WriteToFile(error, text.data(), text.size());
+}
+
+void WriteToOutput(std::string_view text) {
+  for (const char c : text) {
+    if (c != '\n') {
+      Buffer(c);
+      continue;
+    }
+    for (const char end : kConsoleLineEnd) Buffer(end);
+  }
+}
+
+void FlushOutput() {
+  WriteToFile(StandardOutput(), outputBuffer.data(), outputUsed);
+  outputUsed = 0;
+}
+
+void EndProcess(int status) {
+  FlushOutput();
+  ExitImmediately(status);
+}
