@@ -100,13 +100,52 @@ void Scratch::HandToUnprivilegedUser() const {
 
 namespace {
 
-std::vector<std::string> ChildEnvironment(const std::optional<std::string>& today) {
+constexpr std::string_view kLauncher = ZKBBS_LAUNCHER;
+constexpr bool kConsoleCrLf = ZKBBS_CONSOLE_CRLF;
+
+bool HasName(const char* var, std::string_view name) {
+  return std::string_view(var).starts_with(name) && var[name.size()] == '=';
+}
+
+std::vector<std::string> ChildEnvironment(const RunOptions& options, bool dropped) {
+  // Wine keeps a prefix per user; the unprivileged user's is prepared for it beforehand.
+  const char* prefix = std::getenv("ZKBBS_UNPRIVILEGED_WINEPREFIX");
+  const bool ownPrefix = dropped && !kLauncher.empty() && prefix != nullptr;
   std::vector<std::string> env;
   for (char** var = environ; *var != nullptr; ++var) {
-    if (std::strncmp(*var, "ZKBBS_TEST_TODAY=", 17) != 0) env.emplace_back(*var);
+    if (HasName(*var, "ZKBBS_TEST_TODAY")) continue;
+    if (ownPrefix && (HasName(*var, "WINEPREFIX") || HasName(*var, "HOME"))) continue;
+    env.emplace_back(*var);
   }
-  if (today) env.push_back("ZKBBS_TEST_TODAY=" + *today);
+  if (options.today) env.push_back("ZKBBS_TEST_TODAY=" + *options.today);
+  if (ownPrefix) {
+    env.push_back(std::string("WINEPREFIX=") + prefix);
+    env.push_back(std::string("HOME=") + prefix);
+  }
   return env;
+}
+
+// The console text a program writes for `text`: on Windows each "\n" is CR LF.
+std::string ConsoleText(std::string_view text) {
+  std::string console;
+  for (const char c : text) {
+    if (c == '\n' && kConsoleCrLf) console += '\r';
+    console += c;
+  }
+  return console;
+}
+
+// The reverse, so that the tests compare with their own texts; an LF without its CR is
+// marked, so that it cannot pass.
+std::string FromConsole(const std::string& console) {
+  if (!kConsoleCrLf) return console;
+  std::string text;
+  for (std::size_t k = 0; k < console.size(); ++k) {
+    if (console[k] == '\r' && k + 1 < console.size() && console[k + 1] == '\n') continue;
+    if (console[k] == '\n' && (k == 0 || console[k - 1] != '\r')) text += "<LF without CR>";
+    text += console[k];
+  }
+  return text;
 }
 
 [[noreturn]] void StartChild(const std::string& program, const std::vector<std::string>& args,
@@ -115,19 +154,21 @@ std::vector<std::string> ChildEnvironment(const std::optional<std::string>& toda
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(120);
-  if (options.unprivileged && RunningAsRoot()) {
+  const bool dropped = options.unprivileged && RunningAsRoot();
+  if (dropped) {
     if (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0) _exit(121);
   }
-  std::vector<std::string> env = ChildEnvironment(options.today);
+  std::vector<std::string> env = ChildEnvironment(options, dropped);
   std::vector<char*> envp;
   for (auto& var : env) envp.push_back(var.data());
   envp.push_back(nullptr);
   std::vector<std::string> argStore{program};
+  if (!kLauncher.empty()) argStore.insert(argStore.begin(), std::string(kLauncher));
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& arg : argStore) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  execve(program.c_str(), argv.data(), envp.data());
+  execve(argStore[0].c_str(), argv.data(), envp.data());
   _exit(127);
 }
 
@@ -199,7 +240,8 @@ RunResult Start(const std::string& program, const std::vector<std::string>& args
   if (options.input) WriteAll(in[1], *options.input);
   bool stuck = false;
   for (const Turn& turn : options.turns) {
-    while (!stuck && !std::string_view(result.out).ends_with(turn.prompt))
+    const std::string prompt = ConsoleText(turn.prompt);
+    while (!stuck && !std::string_view(result.out).ends_with(prompt))
       stuck = !output.ReadSome(kPromptTimeoutMs);
     if (stuck) break;
     WriteAll(in[1], turn.answer);
@@ -211,6 +253,8 @@ RunResult Start(const std::string& program, const std::vector<std::string>& args
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = FromConsole(result.out);
+  result.err = FromConsole(result.err);
   return result;
 }
 
