@@ -148,8 +148,8 @@ std::string FromConsole(const std::string& console) {
   return text;
 }
 
-[[noreturn]] void StartChild(const std::string& program, const std::vector<std::string>& args,
-                             const RunOptions& options, int in, int out, int err) {
+[[noreturn]] void StartChild(const std::vector<std::string>& command, const RunOptions& options,
+                             int in, int out, int err) {
   dup2(in, STDIN_FILENO);
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
@@ -162,9 +162,7 @@ std::string FromConsole(const std::string& console) {
   std::vector<char*> envp;
   for (auto& var : env) envp.push_back(var.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argStore{program};
-  if (!kLauncher.empty()) argStore.insert(argStore.begin(), std::string(kLauncher));
-  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<std::string> argStore = command;
   std::vector<char*> argv;
   for (auto& arg : argStore) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -216,8 +214,9 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-RunResult Start(const std::string& program, const std::vector<std::string>& args,
-                const RunOptions& options) {
+// Runs `command`; `console` holds how the program writes "\n" to its console.
+RunResult Start(const std::vector<std::string>& command, const RunOptions& options,
+                std::string (*console)(std::string_view)) {
   signal(SIGPIPE, SIG_IGN);  // a program may end before it has read all of its input
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
@@ -230,7 +229,7 @@ RunResult Start(const std::string& program, const std::vector<std::string>& args
     close(err[0]);
     int stdinFd = in[0];
     if (!options.input && options.turns.empty()) stdinFd = open("/dev/null", O_RDONLY);
-    StartChild(program, args, options, stdinFd, out[1], err[1]);
+    StartChild(command, options, stdinFd, out[1], err[1]);
   }
   close(in[0]);
   close(out[1]);
@@ -240,7 +239,7 @@ RunResult Start(const std::string& program, const std::vector<std::string>& args
   if (options.input) WriteAll(in[1], *options.input);
   bool stuck = false;
   for (const Turn& turn : options.turns) {
-    const std::string prompt = ConsoleText(turn.prompt);
+    const std::string prompt = console(turn.prompt);
     while (!stuck && !std::string_view(result.out).ends_with(prompt))
       stuck = !output.ReadSome(kPromptTimeoutMs);
     if (stuck) break;
@@ -253,8 +252,6 @@ RunResult Start(const std::string& program, const std::vector<std::string>& args
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = FromConsole(result.out);
-  result.err = FromConsole(result.err);
   return result;
 }
 
@@ -262,14 +259,27 @@ RunResult Start(const std::string& program, const std::vector<std::string>& args
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options) {
-  if (!options.unprivileged || !RunningAsRoot()) return Start(program, args, options);
+  std::vector<std::string> command{program};
+  if (!kLauncher.empty()) command.insert(command.begin(), std::string(kLauncher));
+  command.insert(command.end(), args.begin(), args.end());
   // The build tree may lie where the unprivileged user cannot reach: run a copy.
-  const Scratch copyDir;
-  const std::string copy = copyDir.Path(fs::path(program).filename().string());
-  fs::copy_file(program, copy);
-  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
-  return Start(copy, args, options);
+  std::optional<Scratch> copyDir;
+  if (options.unprivileged && RunningAsRoot()) {
+    copyDir.emplace();
+    const std::string copy = copyDir->Path(fs::path(program).filename().string());
+    fs::copy_file(program, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    command[kLauncher.empty() ? 0 : 1] = copy;
+  }
+  RunResult result = Start(command, options, ConsoleText);
+  result.out = FromConsole(result.out);
+  result.err = FromConsole(result.err);
+  return result;
+}
+
+RunResult RunHostProgram(const std::vector<std::string>& command) {
+  return Start(command, {}, [](std::string_view text) { return std::string(text); });
 }
 
 std::string Bytes(std::initializer_list<int> values) {

@@ -61,6 +61,10 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options);
 
+// Runs a program of this machine, such as a terminal emulator, directly: never through the
+// launcher that may start the programs under test.
+RunResult RunHostProgram(const std::vector<std::string>& command);
+
 // Bytes written out one by one, for fixtures that hold NUL and other control bytes.
 std::string Bytes(std::initializer_list<int> values);
 
