@@ -39,8 +39,8 @@ median() { # the median, in seconds, of a command in hyperfine's CSV export
 }
 
 printf '%-18s %10s %10s %10s %9s %9s %10s\n' library ZK-BBS grep wc /grep /wc "peak RSS"
-for spec in "1 short" "256 short" "256 long"; do
-  set -- $spec
+for sizes in "1 short" "256 short" "256 long"; do
+  set -- $sizes
   mkdir -p "$work/data"
   build-bench/zk-make-library "$work/data/ZK-QUOTE.LST" "$1" "$2"
   lib=$work/data/ZK-QUOTE.LST
