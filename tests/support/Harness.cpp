@@ -153,8 +153,11 @@ std::string FromConsole(const std::string& console) {
   dup2(in, STDIN_FILENO);
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
-  if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(120);
   const bool dropped = options.unprivileged && RunningAsRoot();
+  // The unprivileged user may not reach the test's own directory, and Wine complains about
+  // a working directory it cannot enter.
+  const std::string cwd = !options.cwd.empty() ? options.cwd : dropped ? "/" : "";
+  if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(120);
   if (dropped) {
     if (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0) _exit(121);
   }
