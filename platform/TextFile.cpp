@@ -130,6 +130,7 @@ void TextReader::SkipToLineWith(std::string_view bytes) {
     if (candidate != nullptr || next_ != end_) return;
   }
 }
+
 bool TextWriter::Open(const char* path) {
   Abandon();
   file_ = OpenForWriting(path);
