@@ -44,9 +44,10 @@ for sizes in "1 short" "256 short" "256 long"; do
   mkdir -p "$work/data"
   build-bench/zk-make-library "$work/data/ZK-QUOTE.LST" "$1" "$2"
   lib=$work/data/ZK-QUOTE.LST
-  # grep exits 1, as no line matches.
-  hyperfine --style none --ignore-failure --warmup 3 --runs "$runs" --export-csv "$work/times.csv" \
-    --prepare "$state" \
+  # grep exits 1, as no line matches. The commands run without a shell in between (-N), so
+  # that the shell's start-up is not timed with them.
+  hyperfine -N --style none --ignore-failure --warmup 3 --runs "$runs" \
+    --export-csv "$work/times.csv" --prepare "sh -c \"$state\"" \
     "$zkbbs $work/data" "grep -c '^.9999' $lib" "wc -l $lib" >/dev/null 2>&1
   z=$(median "$work/times.csv" "$zkbbs")
   g=$(median "$work/times.csv" grep)

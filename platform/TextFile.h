@@ -13,7 +13,7 @@
 class TextReader {
  public:
   // How much one read from the file asks for.
-  static constexpr std::size_t kBlockSize = 128 * 1024;
+  static constexpr std::size_t kBlockSize = 256 * 1024;
 
   TextReader() = default;
   TextReader(const TextReader&) = delete;
