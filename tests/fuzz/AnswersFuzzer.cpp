@@ -6,10 +6,12 @@
 #include "editor/Answers.h"
 #include "platform/TextFile.h"
 #include "state/QuoteStat.h"
-#include "tests/fuzz/FuzzFiles.h"
+#include "tests/support/Scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = WriteFuzzFile("answers", data, size);
+  static const Scratch dir;
+  dir.Write("answers", {reinterpret_cast<const char*>(data), size});
+  const std::string path = dir.Path("answers");
   TextReader input;
   if (!input.Open(path.c_str())) return 0;
   AnswerReader answers(input);

@@ -7,16 +7,18 @@
 #include <iterator>
 #include <string_view>
 
-#include "tests/fuzz/FuzzFiles.h"
 #include "tests/support/LookupCheck.h"
+#include "tests/support/Scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static constexpr const char* kNumbers[] = {"0042", "0001", "9999", "@@@@"};
   const std::string_view number = kNumbers[data[0] % std::size(kNumbers)];
-  const std::string path = WriteFuzzFile("ZK-QUOTE.LST", data + 1, size - 1);
+  static const Scratch dir;
   const std::string_view library(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (!(GeneratorCopy(path, number, FuzzDir()) == ReferenceCopy(library, number, FuzzDir())))
+  dir.Write("ZK-QUOTE.LST", library);
+  const std::string path = dir.Path("ZK-QUOTE.LST");
+  if (!(GeneratorCopy(path, number, dir.dir()) == ReferenceCopy(library, number, dir.dir())))
     std::abort();
   return 0;
 }

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "state/StateFile.h"
-#include "tests/fuzz/FuzzFiles.h"
+#include "tests/support/Scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = WriteFuzzFile("ZK-BBS.DAT", data, size);
+  static const Scratch dir;
+  dir.Write("ZK-BBS.DAT", {reinterpret_cast<const char*>(data), size});
+  const std::string path = dir.Path("ZK-BBS.DAT");
   QuoteStat record;
   const int got = ReadStateFile(path.c_str(), record);
   if (got < 0 || got > static_cast<int>(kRecordSize)) std::abort();
