@@ -11,24 +11,11 @@
 #include "platform/TextFile.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LookupCheck.h"
+#include "tests/support/Random.h"
 
 namespace {
 
 constexpr std::size_t kBlock = TextReader::kBlockSize;
-
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed * 0x9e3779b97f4a7c15u + 1) {}
-  std::uint32_t Below(std::uint32_t bound) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return static_cast<std::uint32_t>(state_ % bound);
-  }
-
- private:
-  std::uint64_t state_;
-};
 
 // Bytes weighted towards those the reader and the lookup treat specially.
 std::string RandomText(Random& random, std::size_t length, bool withCtrlZ) {

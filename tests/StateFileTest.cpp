@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <cstdint>
 
 #include "tests/support/Generator.h"
+#include "tests/support/Random.h"
 
 namespace {
 
@@ -137,15 +137,10 @@ TEST_F(StateFileTest, AStateFileOfRandomBytes) {
 }
 
 TEST_F(StateFileTest, AnyStateFileGivesACompleteRun) {
-  std::uint64_t seed = 0x2545f4914f6cdd1du;
+  Random random(7);
   for (int file = 0; file < 20; ++file) {
     std::string bytes;
-    for (int k = 0; k < 24; ++k) {
-      seed ^= seed << 13;
-      seed ^= seed >> 7;
-      seed ^= seed << 17;
-      bytes += static_cast<char>(seed >> 56);
-    }
+    for (int k = 0; k < 24; ++k) bytes += static_cast<char>(random.Next() >> 56);
     SCOPED_TRACE(file);
     WriteState(bytes);
     const RunResult run = Generate("03-05");
