@@ -21,12 +21,24 @@ FileHandle OpenForReading(const char* path) {
   return fd;
 }
 
-FileHandle OpenForWriting(const char* path) {
+namespace {
+
+FileHandle OpenWriting(const char* path, int flags) {
   int fd;
   do {
-    fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    fd = open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | flags, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? kNoFile : fd;
+}
+
+}  // namespace
+
+FileHandle OpenForWriting(const char* path) {
+  return OpenWriting(path, O_TRUNC);
+}
+
+FileHandle OpenForRewriting(const char* path) {
+  return OpenWriting(path, 0);
 }
 
 long ReadFromFile(FileHandle file, char* buffer, std::size_t size) {
@@ -48,9 +60,15 @@ bool WriteToFile(FileHandle file, const char* bytes, std::size_t size) {
   return true;
 }
 
-void CutFile(FileHandle file) {
-  // Fails harmlessly on devices such as /dev/full; there is nothing to cut there.
-  (void)ftruncate(static_cast<int>(file), 0);
+bool CutFile(FileHandle file) {
+  const int fd = static_cast<int>(file);
+  struct stat status;
+  if (fstat(fd, &status) == 0 && !S_ISREG(status.st_mode)) return true;
+  int result;
+  do {
+    result = ftruncate(fd, 0);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
 }
 
 bool CloseFile(FileHandle file) {

@@ -25,9 +25,21 @@ FileHandle OpenForReading(const char* path) {
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-FileHandle OpenForWriting(const char* path) {
-  return FromHandle(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+namespace {
+
+FileHandle OpenWriting(const char* path, DWORD disposition) {
+  return FromHandle(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+FileHandle OpenForWriting(const char* path) {
+  return OpenWriting(path, CREATE_ALWAYS);
+}
+
+FileHandle OpenForRewriting(const char* path) {
+  return OpenWriting(path, OPEN_ALWAYS);
 }
 
 long ReadFromFile(FileHandle file, char* buffer, std::size_t size) {
@@ -49,10 +61,11 @@ bool WriteToFile(FileHandle file, const char* bytes, std::size_t size) {
   return true;
 }
 
-void CutFile(FileHandle file) {
+bool CutFile(FileHandle file) {
   const HANDLE handle = ToHandle(file);
-  if (SetFilePointer(handle, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER)
-    SetEndOfFile(handle);
+  if (GetFileType(handle) != FILE_TYPE_DISK) return true;
+  return SetFilePointer(handle, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+         SetEndOfFile(handle);
 }
 
 bool CloseFile(FileHandle file) {

@@ -16,14 +16,20 @@ FileHandle OpenForReading(const char* path);
 // writing. When the open fails, an existing file is left as it was.
 FileHandle OpenForWriting(const char* path);
 
+// Opens the file for writing, creating it (readable and writable) when missing, but keeps
+// what it holds until CutFile(), so that a run can open everything it needs before it
+// empties anything.
+FileHandle OpenForRewriting(const char* path);
+
 // Reads up to `size` bytes: the count read, 0 at the end of the file, negative on an error.
 long ReadFromFile(FileHandle file, char* buffer, std::size_t size);
 
 // Writes all `size` bytes; false when the system took fewer.
 bool WriteToFile(FileHandle file, const char* bytes, std::size_t size);
 
-// Cuts an open file to zero length, for a file whose writing failed.
-void CutFile(FileHandle file);
+// Cuts an open file to zero length. False when an ordinary file could not be cut; a device,
+// such as /dev/null, has nothing to cut.
+bool CutFile(FileHandle file);
 
 bool CloseFile(FileHandle file);
 

@@ -132,11 +132,23 @@ void TextReader::SkipToLineWith(std::string_view bytes) {
 }
 
 bool TextWriter::Open(const char* path) {
+  return Start(OpenForWriting(path));
+}
+
+bool TextWriter::OpenUncut(const char* path) {
+  return Start(OpenForRewriting(path));
+}
+
+bool TextWriter::Start(FileHandle file) {
   Abandon();
-  file_ = OpenForWriting(path);
+  file_ = file;
   failed_ = false;
   used_ = 0;
   return file_ != kNoFile;
+}
+
+void TextWriter::Cut() {
+  if (!CutFile(file_)) failed_ = true;
 }
 
 void TextWriter::Put(char c) {

@@ -63,7 +63,13 @@ class TextWriter {
   // A writer that was never closed leaves its buffer unwritten, as after a fatal error.
   ~TextWriter() { Abandon(); }
 
+  // Creates the file or cuts it to zero length.
   bool Open(const char* path);
+  // Creates the file when missing, but leaves what it holds until Cut().
+  bool OpenUncut(const char* path);
+  // Empties the file before anything is written; a failure shows at Close().
+  void Cut();
+
   void Write(std::string_view text);
   void Put(char c);
   void PutRepeated(char c, std::size_t count);
@@ -76,6 +82,7 @@ class TextWriter {
   void Discard();
 
  private:
+  bool Start(FileHandle file);
   void Flush();
   void Abandon();
 
