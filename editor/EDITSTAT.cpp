@@ -4,6 +4,7 @@
 
 #include "editor/Answers.h"
 #include "platform/Console.h"
+#include "platform/DirectoryLock.h"
 #include "platform/TextFile.h"
 #include "state/QuoteStat.h"
 #include "state/StateFile.h"
@@ -43,6 +44,7 @@ int main() {
   AnswerReader answers(input);
   AskForSettings(answers, settings);
   FlushOutput();
+  const DirectoryLock lock(".", DirectoryLock::Mode::kExclusive);
   if (!WriteStateFile(kStateFileName, settings)) {
     WriteToError("\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
     return 1;

@@ -9,6 +9,7 @@
 #include "generator/Bulletin.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
+#include "platform/DirectoryLock.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "state/QuoteStat.h"
@@ -91,29 +92,32 @@ void AdvanceQuoteNumber(const QuoteNumber& from, QuoteNumber& to) {
   std::fill(&to[k + 1], to.end(), '0');
 }
 
+// Everything is opened before anything is cut: a bulletin that exists keeps what callers
+// saw yesterday when any of the three files cannot be opened.
 void WriteFiles(QuoteStat& newQinfo) {
   char TXTPath[kPathSize];
   char ANSPath[kPathSize];
+  char LSTPath[kPathSize];
   MakePath(TXTPath, "QUOTE.TXT");
   MakePath(ANSPath, "QUOTE.ANS");
+  MakePath(LSTPath, "ZK-QUOTE.LST");
 
   TextWriter outfile1;
   TextWriter outfile2;
-  const bool txtOpened = outfile1.Open(TXTPath);
-  const bool ansOpened = outfile2.Open(ANSPath);
+  TextReader infile2;
+  const bool txtOpened = outfile1.OpenUncut(TXTPath);
+  const bool ansOpened = outfile2.OpenUncut(ANSPath);
+  const bool lstOpened = infile2.Open(LSTPath);
   if (!txtOpened) BadFile(1);
-  WriteTxtHeader(outfile1);
   if (!ansOpened) BadFile(2);
+  if (!lstOpened) BadFile(3);
+  outfile1.Cut();
+  outfile2.Cut();
+  WriteTxtHeader(outfile1);
   WriteAnsHeader(outfile2);
 
-  char LSTPath[kPathSize];
-  MakePath(LSTPath, "ZK-QUOTE.LST");
-  bool foundIt = false;
-  {
-    TextReader infile2;
-    if (!infile2.Open(LSTPath)) BadFile(3);
-    foundIt = CopyQuote(infile2, newQinfo.qId, outfile1, outfile2);
-  }
+  const bool foundIt = CopyQuote(infile2, newQinfo.qId, outfile1, outfile2);
+  infile2.Close();
   if (!foundIt) {
     std::copy_n("0001", 4, &newQinfo.qId[1]);
     TextReader infile3;
@@ -149,6 +153,9 @@ int main(int argc, char** argv) {
   if (length > kMaxDirLength) Usage();
   std::memcpy(zkDir, argv[1], length + 1);
 
+  // From before the state is read until the new one is stored, no other run on this
+  // directory reads or writes it.
+  const DirectoryLock lock(zkDir, DirectoryLock::Mode::kExclusive);
   QuoteStat qInfo;
   QuoteStat newQinfo;
   bool needNewQ = false;

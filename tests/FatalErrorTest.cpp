@@ -20,14 +20,19 @@ class FatalErrorTest : public GeneratorTest {
     EXPECT_EQ(run.out, "");
   }
 
+  void ExpectOldBulletins() {
+    EXPECT_EQ(Txt(), "old text");
+    EXPECT_EQ(Ans(), "old ansi");
+  }
+
   const std::string kOldState = StateFileBytes("@0041", 4, 3, 0);
 };
 
-TEST_F(FatalErrorTest, MissingLibraryLeavesBothBulletinsEmpty) {
+// A library that cannot be opened for one night leaves callers yesterday's bulletins.
+TEST_F(FatalErrorTest, MissingLibraryKeepsBothBulletins) {
   data.Remove("ZK-QUOTE.LST");
   ExpectFatal(Generate("03-05"), 3);
-  EXPECT_EQ(Txt(), "");
-  EXPECT_EQ(Ans(), "");
+  ExpectOldBulletins();
   EXPECT_EQ(State(), kOldState);
 }
 
@@ -35,7 +40,25 @@ TEST_F(FatalErrorTest, ALibraryThatIsADirectoryCannotBeOpened) {
   data.Remove("ZK-QUOTE.LST");
   data.MakeDir("ZK-QUOTE.LST");
   ExpectFatal(Generate("03-05"), 3);
-  EXPECT_EQ(Txt(), "");
+  ExpectOldBulletins();
+  EXPECT_EQ(State(), kOldState);
+}
+
+TEST_F(FatalErrorTest, UnreadableLibraryKeepsBothBulletins) {
+  chmod(data.Path("ZK-QUOTE.LST").c_str(), 0);
+  data.HandToUnprivilegedUser();
+  ExpectFatal(Generate("03-05", /*unprivileged=*/true), 3);
+  ExpectOldBulletins();
+  EXPECT_EQ(State(), kOldState);
+}
+
+// Bulletins that did not exist may be left behind empty, never with part of a bulletin.
+TEST_F(FatalErrorTest, MissingLibraryWithNoBulletinsBefore) {
+  data.Remove("ZK-QUOTE.LST");
+  RemoveBulletins();
+  ExpectFatal(Generate("03-05"), 3);
+  for (const std::string& bulletin : {Txt(), Ans()})
+    EXPECT_TRUE(bulletin == "<missing>" || bulletin.empty()) << bulletin;
   EXPECT_EQ(State(), kOldState);
 }
 
@@ -51,7 +74,7 @@ TEST_F(FatalErrorTest, UnwritableTextBulletin) {
   data.Remove("QUOTE.TXT");
   data.MakeDir("QUOTE.TXT");
   ExpectFatal(Generate("03-05"), 1);
-  EXPECT_EQ(Ans(), "");  // opened, and so emptied, before the failure was tested
+  EXPECT_EQ(Ans(), "old ansi");
   EXPECT_EQ(State(), kOldState);
 }
 
@@ -59,8 +82,7 @@ TEST_F(FatalErrorTest, ReadOnlyTextBulletinKeepsItsContents) {
   data.MakeReadOnly("QUOTE.TXT");
   data.HandToUnprivilegedUser();
   ExpectFatal(Generate("03-05", /*unprivileged=*/true), 1);
-  EXPECT_EQ(Txt(), "old text");
-  EXPECT_EQ(Ans(), "");
+  ExpectOldBulletins();
   EXPECT_EQ(State(), kOldState);
 }
 
@@ -68,8 +90,7 @@ TEST_F(FatalErrorTest, ReadOnlyAnsiBulletinKeepsItsContents) {
   data.MakeReadOnly("QUOTE.ANS");
   data.HandToUnprivilegedUser();
   ExpectFatal(Generate("03-05", /*unprivileged=*/true), 2);
-  EXPECT_EQ(Txt(), "");  // its header was still buffered
-  EXPECT_EQ(Ans(), "old ansi");
+  ExpectOldBulletins();
   EXPECT_EQ(State(), kOldState);
 }
 
@@ -88,7 +109,7 @@ TEST_F(FatalErrorTest, AnsiBulletinThatIsADirectory) {
   data.Remove("QUOTE.ANS");
   data.MakeDir("QUOTE.ANS");
   ExpectFatal(Generate("03-05"), 2);
-  EXPECT_EQ(Txt(), "");
+  EXPECT_EQ(Txt(), "old text");
   EXPECT_EQ(State(), kOldState);
 }
 

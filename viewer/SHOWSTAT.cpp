@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/Console.h"
+#include "platform/DirectoryLock.h"
 #include "state/QuoteStat.h"
 #include "state/StateFile.h"
 
@@ -35,7 +36,11 @@ void WriteReport(const QuoteStat& inQuote) {
 
 int main() {
   QuoteStat inQuote;
-  const int got = ReadStateFile(kStateFileName, inQuote);
+  int got;
+  {
+    const DirectoryLock lock(".", DirectoryLock::Mode::kShared);
+    got = ReadStateFile(kStateFileName, inQuote);
+  }
   WriteReport(inQuote);
   FlushOutput();
   if (got < 0) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,7 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options, bool droppe
     env.emplace_back(*var);
   }
   if (options.today) env.push_back("ZKBBS_TEST_TODAY=" + *options.today);
+  env.insert(env.end(), options.env.begin(), options.env.end());
   if (ownPrefix) {
     env.push_back(std::string("WINEPREFIX=") + prefix);
     env.push_back(std::string("HOME=") + prefix);
@@ -138,6 +140,21 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
+std::vector<std::string> CommandFor(const std::string& program,
+                                    const std::vector<std::string>& args) {
+  std::vector<std::string> command;
+  if (!kLauncher.empty()) command.emplace_back(kLauncher);
+  command.push_back(program);
+  command.insert(command.end(), args.begin(), args.end());
+  return command;
+}
+
+int OpenOrThrow(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  return fd;
+}
+
 // Runs `command`; `console` holds how the program writes "\n" to its console.
 RunResult Start(const std::vector<std::string>& command, const RunOptions& options,
                 std::string (*console)(std::string_view)) {
@@ -193,13 +210,77 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
   }
-  std::vector<std::string> command;
-  if (!kLauncher.empty()) command.emplace_back(kLauncher);
-  command.push_back(path);
-  command.insert(command.end(), args.begin(), args.end());
-  RunResult result = Start(command, options, ConsoleText);
+  RunResult result = Start(CommandFor(path, args), options, ConsoleText);
   result.out = FromConsole(result.out);
   result.err = FromConsole(result.err);
+  return result;
+}
+
+ProgramGroup::~ProgramGroup() {
+  for (Member& member : members_) {
+    if (member.ended) continue;
+    kill(member.pid, SIGKILL);
+    waitpid(member.pid, nullptr, 0);
+  }
+  for (const int fd : gate_)
+    if (fd >= 0) close(fd);
+}
+
+std::size_t ProgramGroup::Add(const std::string& program, const std::vector<std::string>& args,
+                              const RunOptions& options) {
+  if (options.unprivileged || !options.turns.empty())
+    throw std::logic_error("a program group runs its programs without turns or a change of user");
+  if (gate_[0] < 0 && pipe2(gate_, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const std::size_t k = members_.size();
+  std::string inPath = "/dev/null";
+  if (options.input) {
+    inPath = consoles_.Path(std::to_string(k) + ".in");
+    consoles_.Write(std::to_string(k) + ".in", *options.input);
+  }
+  const int in = OpenOrThrow(inPath, O_RDONLY);
+  const int out = OpenOrThrow(consoles_.Path(std::to_string(k) + ".out"), O_WRONLY | O_CREAT);
+  const int err = OpenOrThrow(consoles_.Path(std::to_string(k) + ".err"), O_WRONLY | O_CREAT);
+  const std::vector<std::string> command = CommandFor(program, args);
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    // Every copy of the gate's writing end must be closed for the gate to open.
+    if (gate_[1] >= 0) close(gate_[1]);
+    char ignored;
+    while (read(gate_[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    StartChild(command, options, in, out, err);
+  }
+  close(in);
+  close(out);
+  close(err);
+  members_.push_back({.pid = child});
+  return k;
+}
+
+void ProgramGroup::Go() {
+  if (gate_[1] >= 0) close(gate_[1]);
+  gate_[1] = -1;
+}
+
+bool ProgramGroup::HasEnded(std::size_t k) {
+  Member& member = members_.at(k);
+  if (!member.ended && waitpid(member.pid, &member.status, WNOHANG) == member.pid)
+    member.ended = true;
+  return member.ended;
+}
+
+void ProgramGroup::Kill(std::size_t k) {
+  if (!HasEnded(k)) kill(members_.at(k).pid, SIGKILL);
+}
+
+RunResult ProgramGroup::Wait(std::size_t k) {
+  Member& member = members_.at(k);
+  if (!member.ended && waitpid(member.pid, &member.status, 0) == member.pid) member.ended = true;
+  RunResult result;
+  result.status = WIFEXITED(member.status) ? WEXITSTATUS(member.status) : -1;
+  result.out = FromConsole(consoles_.Read(std::to_string(k) + ".out").value_or(""));
+  result.err = FromConsole(consoles_.Read(std::to_string(k) + ".err").value_or(""));
   return result;
 }
 

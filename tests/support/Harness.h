@@ -24,6 +24,7 @@ struct RunOptions {
   std::vector<Turn> turns;           // after `input`, answers given as the prompts show
   bool keepInputOpen = false;        // no end of input until the program has ended
   bool unprivileged = false;         // run as nobody when the tests run as root
+  std::vector<std::string> env;      // more variables for this run, "NAME=VALUE"
 };
 
 struct RunResult {
@@ -34,6 +35,38 @@ struct RunResult {
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options);
+
+// Programs started together: each is held at its start until Go(), so that all of them
+// begin at the same moment. Their standard input (RunOptions::input, or else /dev/null) and
+// their console streams are files, so that any number may run at once. What is still running
+// when the group is destroyed is killed.
+class ProgramGroup {
+ public:
+  ProgramGroup() = default;
+  ~ProgramGroup();
+  ProgramGroup(const ProgramGroup&) = delete;
+  ProgramGroup& operator=(const ProgramGroup&) = delete;
+
+  // Starts a program, held until Go(); returns its index.
+  std::size_t Add(const std::string& program, const std::vector<std::string>& args,
+                  const RunOptions& options = {});
+  void Go();
+  // Whether the program has ended, without waiting for it.
+  bool HasEnded(std::size_t k);
+  void Kill(std::size_t k);
+  RunResult Wait(std::size_t k);
+
+ private:
+  struct Member {
+    int pid = -1;
+    int status = -1;  // as waitpid gave it, once the program has ended
+    bool ended = false;
+  };
+
+  Scratch consoles_;
+  int gate_[2] = {-1, -1};
+  std::vector<Member> members_;
+};
 
 // Runs a program of this machine, such as a terminal emulator, directly: never through the
 // launcher that may start the programs under test.
