@@ -29,6 +29,12 @@ const AnswerCase kAnswerCases[] = {
     {"ShortReference", "@42\n5\n3\n0\n", StateFileBytes("@42", 5, 3, 0)},
     {"EmptyReferenceLine", "\n5\n3\n0\n", StateFileBytes("", 5, 3, 0)},
     {"ReferenceUnchecked", "#4x!\n5\n3\n0\n", StateFileBytes("#4x!", 5, 3, 0)},
+    {"ByteFFIsNoEndOfInput",
+     "\xFF"
+     "0042\n5\n3\n0\n",
+     StateFileBytes("\xFF"
+                    "0042",
+                    5, 3, 0)},
     {"NulInReference", "@0\0\x32\x33\n5\n3\n0\n"sv, StateFileBytes("@0\0\x32\x33"sv, 5, 3, 0)},
     {"EmptyLinesBeforeNumbers", "@0042\n\n\n5\n \n\n3\n\n0\n", StateFileBytes("@0042", 5, 3, 0)},
     {"Day13Encoded", "@0042\n13\n5\n1\n", StateFileBytes("@0042", 256, 5, 1)},
@@ -37,12 +43,15 @@ const AnswerCase kAnswerCases[] = {
     {"Day65549IsEncoded", "@0042\n65549\n5\n1\n", StateFileBytes("@0042", 256, 5, 1)},
     {"Day10WrittenWithCr", "@0042\n10\n5\n0\n", StateFileBytes("@0042", 10, 5, 0)},
     {"Day10InOctober", "@0042\n10\n10\n0\n", StateFileBytes("@0042", 10, 10, 0)},
+    // The bytes 00 0D 0A 00: the LF after a CR byte still gets a CR of its own.
+    {"CrByteBeforeALineFeed", "@0042\n3328\n10\n0\n", StateFileBytes("@0042", 3328, 10, 0)},
     {"Month13NotEncoded", "@0042\n1\n13\n26\n", StateFileBytes("@0042", 1, 13, 26)},
     {"Day269NotEncoded", "@0042\n269\n1\n0\n", StateFileBytes("@0042", 269, 1, 0)},
     {"Zero8LeavesThe8", "@0042\n08\n1\n", StateFileBytes("@0042", 0, 8, 1)},
     {"Octal", "@0042\n010\n017\n00\n", StateFileBytes("@0042", 8, 15, 0)},
     {"OctalStopsAt8", "@0042\n0178\n1\n", StateFileBytes("@0042", 15, 8, 1)},
     {"Hexadecimal", "@0042\n0x1a\n0XC\n0x1\n", StateFileBytes("@0042", 512, 12, 1)},
+    {"HexadecimalF", "@0042\n0xf\n0XF\n0xaF\n", StateFileBytes("@0042", 15, 15, 175)},
     {"HexWithoutDigits", "@0042\n0xg\n5\n1\n", StateFileBytes("@0042", 0, 0, 0)},
     {"Negative", "@0042\n-3\n-0x10\n-1\n", StateFileBytes("@0042", -3, -16, -1)},
     {"PlusSign", "@0042\n+5\n+3\n+0\n", StateFileBytes("@0042", 5, 3, 0)},

@@ -106,10 +106,14 @@ TEST_F(LibraryTest, CrLfAndLfLibrariesGiveTheSameBulletins) {
 TEST_F(LibraryTest, AShortReferenceNeedsFiveBytesToMatch) {
   // "@003" and a zero byte: the number wanted is '0' '0' '3' NUL, which the four bytes of the
   // line "@003" and its terminator would equal if the length were not checked.
-  WriteState(std::string("@003\0", 5) + StateFileBytes("", 4, 3, 0).substr(5));
-  WriteLibrary("@003\nwrong\n~\n" + kOne);
-  ASSERT_EQ(Generate("03-05").status, 0);
-  ExpectQuote({"quote one"}, "@0001");
+  // With CR LF line ends the reader cannot pass over the line "@003" unread.
+  for (const std::string lineEnd : {"\n", "\r\n"}) {
+    SCOPED_TRACE(lineEnd.size());
+    WriteState(std::string("@003\0", 5) + StateFileBytes("", 4, 3, 0).substr(5));
+    WriteLibrary("@003" + lineEnd + "wrong" + lineEnd + "~" + lineEnd + kOne);
+    ASSERT_EQ(Generate("03-05").status, 0);
+    ExpectQuote({"quote one"}, "@0001");
+  }
 }
 
 TEST_F(LibraryTest, FrameSizesOnDisk) {

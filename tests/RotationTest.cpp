@@ -17,9 +17,12 @@ TEST_F(RotationTest, TheNumberAdvancesWithCarryAndWrapsToOne) {
   for (const auto& [stored, next] : cases) {
     SCOPED_TRACE(stored);
     WriteState(StateFileBytes(stored, 4, 3, 0));
-    // Quote 0001 is a different text, so a fallback would show.
-    const std::string one = std::string(next) == "@0001" ? "" : "@0001\nquote one\n~\n";
-    WriteLibrary(one + next + "\nquote " + (next + 1) + "\n~\n");
+    // Quote 0001 is a different text, so a fallback would show, and so are the numbers a
+    // wrong carry or wrap would give.
+    std::string library = std::string(next) == "@0001" ? "" : "@0001\nquote one\n~\n";
+    for (const std::string wrong : {"@0000", "@9000", "@1000"})
+      if (wrong != next) library += wrong + "\nnot this one\n~\n";
+    WriteLibrary(library + next + "\nquote " + (next + 1) + "\n~\n");
     ASSERT_EQ(Generate("03-05").status, 0);
     EXPECT_EQ(State(), StateFileBytes(next, 5, 3, 0));
     EXPECT_EQ(Txt(), TxtBulletin({std::string("quote ") + (next + 1)}));
@@ -35,11 +38,24 @@ TEST_F(RotationTest, TheDueTestComparesMonthDecodedDayAndOption) {
   // A plain 13 or 26 in qDay would be the bytes CR and Ctrl-Z, which no state file can
   // deliver, so only the encoded days are tried.
   const Case cases[] = {
-      {256, 3, 0, "03-13", false}, {256, 3, 0, "03-26", true}, {512, 3, 0, "03-26", false},
-      {512, 3, 0, "03-13", true},  {5, 3, 0, "03-05", false},  {5, 3, 1, "03-05", true},
-      {5, 3, 2, "03-05", false},   {5, 3, -1, "03-05", false}, {5, 4, 0, "03-05", true},
-      {6, 3, 0, "03-05", true},    {5, 14, 0, "03-05", true},  {0x0105, 3, 0, "03-05", true},
-      {10, 10, 0, "10-10", false}, {10, 10, 0, "10-11", true},
+      {256, 3, 0, "03-13", false},
+      {256, 3, 0, "03-26", true},
+      {512, 3, 0, "03-26", false},
+      {512, 3, 0, "03-13", true},
+      {5, 3, 0, "03-05", false},
+      {5, 3, 1, "03-05", true},
+      {5, 3, 2, "03-05", false},
+      {5, 3, -1, "03-05", false},
+      {5, 4, 0, "03-05", true},
+      {6, 3, 0, "03-05", true},
+      {5, 14, 0, "03-05", true},
+      {0x0105, 3, 0, "03-05", true},
+      {10, 10, 0, "10-10", false},
+      {10, 10, 0, "10-11", true},
+      // All 16 bits count: a high byte the date never has makes a month differ, and an
+      // option other than 1.
+      {5, 0x0103, 0, "03-05", true},
+      {5, 3, 0x0101, "03-05", false},
   };
   WriteLibrary("@0001\none\n~\n@0042\nforty-two\n~\n");
   for (const Case& c : cases) {
