@@ -186,4 +186,54 @@ TEST_F(FatalErrorTest, AFailedBulletinIsNeverLeftPartial) {
   EXPECT_EQ(State(), kOldState);
 }
 
+// A write that stores only part of what it was given, then fails: the file is cut rather
+// than left with part of a bulletin or of the record. A one-line bulletin goes out in one
+// write, QUOTE.TXT of 314 bytes, QUOTE.ANS of 383.
+TEST_F(FatalErrorTest, AWriteThatStopsPartWay) {
+  WriteLibrary("@0042\nforty-two\n~\n");
+  {
+    SCOPED_TRACE("QUOTE.TXT");
+    ExpectFatal(RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .fileSizeLimit = 100}), 1);
+    EXPECT_EQ(Txt(), "");
+    EXPECT_EQ(Ans(), "");
+    EXPECT_EQ(State(), kOldState);
+  }
+  {
+    SCOPED_TRACE("QUOTE.ANS");
+    ExpectFatal(RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .fileSizeLimit = 350}), 2);
+    EXPECT_EQ(Txt(), TxtBulletin({"forty-two"}));
+    EXPECT_EQ(Ans(), "");
+    EXPECT_EQ(State(), kOldState);
+  }
+  {
+    SCOPED_TRACE("ZK-BBS.DAT");
+    RemoveBulletins();
+    data.Link("QUOTE.TXT", "/dev/null");  // a device knows no size limit
+    data.Link("QUOTE.ANS", "/dev/null");
+    ExpectFatal(RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .fileSizeLimit = 5}), 4);
+    EXPECT_EQ(State(), "");
+  }
+}
+
+// Where closing a file fails, its data may never have reached the disk: the run fails as if
+// writing it had.
+TEST_F(FatalErrorTest, AFailedCloseIsAFailedWrite) {
+  if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
+  const std::pair<const char*, int> cases[] = {
+      {"QUOTE.TXT", 1}, {"QUOTE.ANS", 2}, {"ZK-BBS.DAT", 4}};
+  for (const auto& [name, kind] : cases) {
+    SCOPED_TRACE(name);
+    WriteState(kOldState);
+    ExpectFatal(
+        RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .env = FailingCloseOf(name)}),
+        kind);
+    if (kind == 1) {
+      EXPECT_EQ(Ans(), "");
+    }
+    if (kind != 4) {
+      EXPECT_EQ(State(), kOldState);
+    }
+  }
+}
+
 }  // namespace

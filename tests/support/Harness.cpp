@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,13 +30,19 @@ bool HasName(const char* var, std::string_view name) {
   return std::string_view(var).starts_with(name) && var[name.size()] == '=';
 }
 
+bool SetForThisRun(const char* var, const RunOptions& options) {
+  for (const std::string& own : options.env)
+    if (HasName(var, std::string_view(own).substr(0, own.find('=')))) return true;
+  return false;
+}
+
 std::vector<std::string> ChildEnvironment(const RunOptions& options, bool dropped) {
   // Wine keeps a prefix per user; the unprivileged user's is prepared for it beforehand.
   const char* prefix = std::getenv("ZKBBS_UNPRIVILEGED_WINEPREFIX");
   const bool ownPrefix = dropped && !kLauncher.empty() && prefix != nullptr;
   std::vector<std::string> env;
   for (char** var = environ; *var != nullptr; ++var) {
-    if (HasName(*var, "ZKBBS_TEST_TODAY")) continue;
+    if (HasName(*var, "ZKBBS_TEST_TODAY") || SetForThisRun(*var, options)) continue;
     if (ownPrefix && (HasName(*var, "WINEPREFIX") || HasName(*var, "HOME"))) continue;
     env.emplace_back(*var);
   }
@@ -81,6 +88,12 @@ std::string FromConsole(const std::string& console) {
   // a working directory it cannot enter.
   const std::string cwd = !options.cwd.empty() ? options.cwd : dropped ? "/" : "";
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(120);
+  if (options.fileSizeLimit) {
+    signal(SIGXFSZ, SIG_IGN);  // the write that passes the limit fails instead of ending it
+    const rlimit limit = {static_cast<rlim_t>(*options.fileSizeLimit),
+                          static_cast<rlim_t>(*options.fileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);
+  }
   if (dropped) {
     if (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0) _exit(121);
   }
@@ -282,6 +295,14 @@ RunResult ProgramGroup::Wait(std::size_t k) {
   result.out = FromConsole(consoles_.Read(std::to_string(k) + ".out").value_or(""));
   result.err = FromConsole(consoles_.Read(std::to_string(k) + ".err").value_or(""));
   return result;
+}
+
+bool UnderLauncher() {
+  return !kLauncher.empty();
+}
+
+std::vector<std::string> FailingCloseOf(const std::string& name) {
+  return {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE, "ZKBBS_TEST_FAIL_CLOSE=" + name};
 }
 
 RunResult RunHostProgram(const std::vector<std::string>& command) {

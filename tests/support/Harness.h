@@ -24,7 +24,10 @@ struct RunOptions {
   std::vector<Turn> turns;           // after `input`, answers given as the prompts show
   bool keepInputOpen = false;        // no end of input until the program has ended
   bool unprivileged = false;         // run as nobody when the tests run as root
-  std::vector<std::string> env;      // more variables for this run, "NAME=VALUE"
+  std::vector<std::string> env;      // variables set for this run alone, "NAME=VALUE"
+  // The largest file the program may write, in bytes: a write that would pass it stores
+  // what fits and the next one fails, as on a full disk.
+  std::optional<long> fileSizeLimit;
 };
 
 struct RunResult {
@@ -67,6 +70,13 @@ class ProgramGroup {
   int gate_[2] = {-1, -1};
   std::vector<Member> members_;
 };
+
+// Whether the programs under test run through a launcher such as wine, where faults that
+// act on this machine's processes (a preloaded library) cannot reach them.
+bool UnderLauncher();
+
+// The environment of a run in which closing the file `name` fails after closing it.
+std::vector<std::string> FailingCloseOf(const std::string& name);
 
 // Runs a program of this machine, such as a terminal emulator, directly: never through the
 // launcher that may start the programs under test.
