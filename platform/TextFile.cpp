@@ -109,13 +109,14 @@ std::size_t TextReader::Read(char* out, std::size_t size) {
   return got;
 }
 
-// The first place in the block where `bytes` may begin: their first byte, followed by the
-// others as far as the block goes, unless a CR comes between.
+// The first place in the block where `bytes` may begin: all of them, or as many as come
+// before a CR. Bytes cut off by the end of the block lie in its last line, which
+// SkipToLineWith never passes over, so they need no candidate of their own.
 const char* TextReader::FindCandidate(std::string_view bytes) const {
   for (const char* at = next_; (at = Find(at, end_, bytes[0])) != nullptr; ++at) {
     std::size_t k = 1;
     while (k < bytes.size() && at + k < end_ && at[k] == bytes[k]) ++k;
-    if (k == bytes.size() || at + k == end_ || at[k] == '\r') return at;
+    if (k == bytes.size() || (at + k < end_ && at[k] == '\r')) return at;
   }
   return nullptr;
 }
