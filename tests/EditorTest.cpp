@@ -122,18 +122,21 @@ TEST_F(ToolTest, EditorDoesNotWaitForInputItDoesNotNeed) {
   }
 }
 
-// A write that stops part way, and a close that fails, are failed writes too; the file is
-// never left with part of a record.
+// A write that stops part way is a failed write too; the file is never left with part of a
+// record.
 TEST_F(ToolTest, EditorReportsAStateFileWrittenOnlyInPart) {
-  const RunResult cut = Edit("@0042\n5\n3\n0\n", {.fileSizeLimit = 5});
-  EXPECT_EQ(cut.status, 1);
-  EXPECT_EQ(cut.out, kDialogue);
-  EXPECT_EQ(cut.err, kCannotWrite);
+  const RunResult run = Edit("@0042\n5\n3\n0\n", {.fileSizeLimit = 5});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kDialogue);
+  EXPECT_EQ(run.err, kCannotWrite);
   EXPECT_EQ(State(), "");
+}
+
+TEST_F(ToolTest, EditorReportsAFailedClose) {
   if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
-  const RunResult closed = Edit("@0042\n5\n3\n0\n", {.env = FailingCloseOf("ZK-BBS.DAT")});
-  EXPECT_EQ(closed.status, 1);
-  EXPECT_EQ(closed.err, kCannotWrite);
+  const RunResult run = Edit("@0042\n5\n3\n0\n", {.env = FailingCloseOf("ZK-BBS.DAT")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, kCannotWrite);
 }
 
 // The sysop must learn when nothing was stored; the dialogue itself stays as it is.
