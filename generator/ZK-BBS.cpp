@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "generator/Bulletin.h"
+#include "library/Bulletin.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/DirectoryLock.h"
@@ -76,20 +76,6 @@ void CompareQuote(QuoteStat qInfo, bool& needNewQ) {
     return;
   }
   needNewQ = qInfo.runOpt == 1;
-}
-
-// Positions 1 to 4 hold the number. 9999 is followed by 0001, never by 0000. A character
-// that is not a digit stays as it is in the place where the carry stops.
-void AdvanceQuoteNumber(const QuoteNumber& from, QuoteNumber& to) {
-  int k = 4;
-  while (k >= 1 && from[k] == '9') --k;
-  if (k == 0) {
-    std::copy_n("0001", 4, &to[1]);
-    return;
-  }
-  std::copy(&from[1], &from[k], &to[1]);
-  to[k] = from[k] >= '0' && from[k] <= '8' ? static_cast<char>(from[k] + 1) : from[k];
-  std::fill(&to[k + 1], to.end(), '0');
 }
 
 // Everything is opened before anything is cut: a bulletin that exists keeps what callers

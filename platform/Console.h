@@ -14,8 +14,10 @@ void WriteToError(std::string_view text);
 void WriteToOutput(std::string_view text);
 void FlushOutput();
 
-// Standard input as a file handle, for a TextReader to attach to.
+// Standard input and output as file handles, for a TextReader or a TextWriter to attach to.
+// Output written through a handle bypasses the buffer: flush it first.
 FileHandle StandardInput();
+FileHandle StandardOutput();
 
 // Ends the process with an 8-bit exit status, after flushing standard output. Files still
 // open are closed by the system without writing out what their buffers hold.

@@ -8,7 +8,6 @@
 // The bytes that one "\n" of the programs' console text becomes on this platform.
 extern const std::string_view kConsoleLineEnd;
 
-FileHandle StandardOutput();
 FileHandle StandardError();
 
 // Ends the process at once with `status`; nothing more is flushed.

@@ -47,6 +47,7 @@ void TextReader::Attach(FileHandle file) {
   file_ = file;
   owned_ = false;
   ended_ = file == kNoFile;
+  ctrlZ_ = false;
   atLineStart_ = true;
   next_ = end_ = block_.data();
 }
@@ -64,10 +65,10 @@ bool TextReader::Refill() {
       break;
     }
     next_ = block_.data();
-    end_ = next_ + got;
+    end_ = blockEnd_ = next_ + got;
     if (const char* stop = Find(next_, end_, kCtrlZ)) {
       end_ = stop;
-      ended_ = true;
+      ended_ = ctrlZ_ = true;
     }
     if (next_ != end_) return true;
   }
@@ -96,6 +97,16 @@ long TextReader::ReadLine(char* line, std::size_t size) {
   }
   line[stored] = '\0';
   return static_cast<long>(stored);
+}
+
+std::uint64_t TextReader::CountBytesAfterEnd() {
+  if (!ctrlZ_) return 0;
+  std::uint64_t count = static_cast<std::uint64_t>(blockEnd_ - end_) - 1;
+  for (long got; (got = ReadFromFile(file_, block_.data(), block_.size())) > 0;)
+    count += static_cast<std::uint64_t>(got);
+  ctrlZ_ = false;
+  next_ = end_ = blockEnd_ = block_.data();
+  return count;
 }
 
 std::size_t TextReader::Read(char* out, std::size_t size) {
@@ -143,9 +154,17 @@ bool TextWriter::OpenUncut(const char* path) {
 bool TextWriter::Start(FileHandle file) {
   Abandon();
   file_ = file;
+  sink_ = WriteToFile;
+  owned_ = true;
   failed_ = false;
   used_ = 0;
   return file_ != kNoFile;
+}
+
+void TextWriter::Attach(FileHandle file, Sink sink) {
+  Start(file);
+  sink_ = sink;
+  owned_ = false;
 }
 
 void TextWriter::Cut() {
@@ -183,14 +202,14 @@ void TextWriter::Flush() {
     out[size++] = buffer_[i];
   }
   used_ = 0;
-  if (!WriteToFile(file_, out.data(), size)) failed_ = true;
+  if (!sink_(file_, out.data(), size)) failed_ = true;
 }
 
 bool TextWriter::Close() {
   if (file_ == kNoFile) return false;
   Flush();
-  if (failed_) CutFile(file_);
-  const bool closed = CloseFile(file_);
+  if (failed_ && owned_) CutFile(file_);
+  const bool closed = !owned_ || CloseFile(file_);
   file_ = kNoFile;
   return closed && !failed_;
 }
@@ -198,11 +217,11 @@ bool TextWriter::Close() {
 void TextWriter::Discard() {
   if (file_ == kNoFile) return;
   used_ = 0;
-  CutFile(file_);
+  if (owned_) CutFile(file_);
   Abandon();
 }
 
 void TextWriter::Abandon() {
-  if (file_ != kNoFile) CloseFile(file_);
+  if (file_ != kNoFile && owned_) CloseFile(file_);
   file_ = kNoFile;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/Files.h"
@@ -34,6 +35,13 @@ class TextReader {
   // Reads up to `size` bytes of translated data; returns how many arrived.
   std::size_t Read(char* out, std::size_t size);
 
+  // Whether the last line read ended with its line feed.
+  bool AtLineStart() const { return atLineStart_; }
+
+  // Once the data has ended at a Ctrl-Z: reads the rest of the file and returns how many
+  // bytes it held after the Ctrl-Z, which no read delivers. 0 when the data ended otherwise.
+  std::uint64_t CountBytesAfterEnd();
+
   // Passes over whole lines in which `bytes` do not occur one after the other (CRs aside),
   // so that no line piece of them can hold them. It moves only from the start of a line to
   // the start of a later one, within the block already read, and stops at the start of the
@@ -47,6 +55,8 @@ class TextReader {
   FileHandle file_ = kNoFile;
   bool owned_ = false;
   bool ended_ = false;  // Ctrl-Z seen, end of file or a read error: no more blocks
+  bool ctrlZ_ = false;
+  const char* blockEnd_ = nullptr;  // the end of what the last block read, past any Ctrl-Z
   bool atLineStart_ = true;
   // The unread part of the block, up to the first Ctrl-Z. CRs are still in it: the reads
   // drop them as they copy.
@@ -70,6 +80,12 @@ class TextWriter {
   // Empties the file before anything is written; a failure shows at Close().
   void Cut();
 
+  // Where the translated bytes go: by default they are written to the file.
+  using Sink = bool (*)(FileHandle file, const char* bytes, std::size_t size);
+  // Writes to a handle that is already open, such as standard output, through `sink`;
+  // Close() writes out what is buffered and leaves the handle open.
+  void Attach(FileHandle file, Sink sink = WriteToFile);
+
   void Write(std::string_view text);
   void Put(char c);
   void PutRepeated(char c, std::size_t count);
@@ -88,6 +104,8 @@ class TextWriter {
 
   static constexpr std::size_t kBufferSize = 512;
   FileHandle file_ = kNoFile;
+  Sink sink_ = WriteToFile;
+  bool owned_ = true;
   bool failed_ = false;
   std::size_t used_ = 0;
   std::array<char, kBufferSize> buffer_;

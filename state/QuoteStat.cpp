@@ -37,3 +37,15 @@ QuoteStat FromBytes(const char* bytes, std::size_t count) {
   record.runOpt = GetInt16(&all[9]);
   return record;
 }
+
+void AdvanceQuoteNumber(const std::array<char, 5>& from, std::array<char, 5>& to) {
+  int k = 4;
+  while (k >= 1 && from[k] == '9') --k;
+  if (k == 0) {
+    std::copy_n("0001", 4, &to[1]);
+    return;
+  }
+  std::copy(&from[1], &from[k], &to[1]);
+  to[k] = from[k] >= '0' && from[k] <= '8' ? static_cast<char>(from[k] + 1) : from[k];
+  std::fill(&to[k + 1], to.end(), '0');
+}

@@ -34,6 +34,11 @@ constexpr QuoteStat DefaultRecord() {
   return QuoteStat{{'@', '0', '0', '0', '0'}, 1, 1, 0};
 }
 
+// The number that follows the one in positions 1 to 4 of `from`, into positions 1 to 4 of
+// `to`: 9999 is followed by 0001, never by 0000. A character that is not a digit stays as it
+// is in the place where the carry stops.
+void AdvanceQuoteNumber(const std::array<char, 5>& from, std::array<char, 5>& to);
+
 // The record as its 11 bytes: qId, then qDay, qMon and runOpt little-endian.
 RecordBytes ToBytes(const QuoteStat& record);
 

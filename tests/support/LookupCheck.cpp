@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "generator/Bulletin.h"
+#include "library/Bulletin.h"
 #include "platform/TextFile.h"
 
 namespace {

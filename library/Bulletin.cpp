@@ -1,16 +1,9 @@
-#include "generator/Bulletin.h"
+#include "library/Bulletin.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace {
-
-constexpr int qLen = 75;  // a library line buffer, and the column where a boxed line's fill stops
-
-// The header of a quote: characters 1 to 4 are its number.
-bool IsHeaderOf(const char* line, long length, const QuoteNumber& qId) {
-  return length >= 5 && std::equal(&qId[1], qId.end(), line + 1);
-}
 
 constexpr std::string_view kAnsBorder = "\x1b[1;34;40m";
 
@@ -81,8 +74,8 @@ bool CopyQuote(TextReader& library, const QuoteNumber& qId, TextWriter& txt, Tex
     if (!IsHeaderOf(readBuff, length, qId)) continue;
     foundIt = true;
     // A matching line that itself starts with a tilde heads an empty quote: the scan goes on.
-    if (readBuff[0] == '~') continue;
-    while (library.ReadLine(readBuff, qLen) >= 0 && readBuff[0] != '~')
+    if (IsTerminator(readBuff)) continue;
+    while (library.ReadLine(readBuff, qLen) >= 0 && !IsTerminator(readBuff))
       WriteBoxedLine(txt, ans, readBuff);
     break;
   }

@@ -2,12 +2,8 @@
 // library.
 #pragma once
 
-#include <array>
-
+#include "library/Format.h"
 #include "platform/TextFile.h"
-
-// '@' and four digits, as the state record holds them.
-using QuoteNumber = std::array<char, 5>;
 
 void WriteTxtHeader(TextWriter& txt);
 void WriteTxtFooter(TextWriter& txt);

@@ -1,0 +1,234 @@
+// CHECKLST: checks a quote library the way the generator reads it, and shows the bulletin
+// that any quote gives. It changes no file.
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "checker/LibraryCheck.h"
+#include "checker/Report.h"
+#include "library/Bulletin.h"
+#include "platform/Console.h"
+#include "platform/Cp437.h"
+#include "platform/DirectoryLock.h"
+#include "platform/TextFile.h"
+#include "state/QuoteStat.h"
+#include "state/StateFile.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: CHECKLST DIR\n"
+    "       CHECKLST DIR NNNN [--txt | --raw]\n"
+    "\n"
+    "Checks DIR/ZK-QUOTE.LST the way ZK-BBS reads it, lists every line where a bulletin\n"
+    "will differ from what was written, and shows the rotation and the state in\n"
+    "DIR/ZK-BBS.DAT. With a quote number it shows the bulletin that quote gives instead:\n"
+    "QUOTE.ANS for this terminal, QUOTE.TXT with --txt, the exact bytes of QUOTE.ANS with\n"
+    "--raw. No file is changed.\n"
+    "\n"
+    "Exit status: 0 no finding, 1 findings or no such quote, 2 an error.\n";
+
+enum class Show { kFindings, kAnsi, kTxt, kRaw };
+
+constexpr std::size_t kPathSize = 4096;
+
+[[noreturn]] void Fail(std::string_view what, const char* path) {
+  Text message;
+  message << "CHECKLST: " << what << " " << path << "\n";
+  WriteToError(message.View());
+  EndProcess(2);
+}
+
+void MakePath(char (&path)[kPathSize], const char* dir, const char* name) {
+  if (!JoinPath(path, kPathSize, dir, name)) Fail("the directory name is too long:", dir);
+}
+
+int NumberOf(const QuoteNumber& qId) {
+  return HeaderNumber(qId.data(), static_cast<long>(qId.size()));
+}
+
+// What the generator shows for `qId`: a quote and the line it starts at, or the fallback.
+void DescribeLookup(Text& out, const LibraryCheck& check, const char* LSTPath,
+                    const QuoteNumber& qId) {
+  const int number = NumberOf(qId);
+  FirstMatch match;
+  if (number >= 0) {
+    const QuoteEntry& entry = check.Entry(number);
+    match = {entry.matched, entry.firstLine, entry.headerLine};
+  } else {
+    match = FindFirstMatch(LSTPath, qId);
+  }
+  out << "quote ";
+  if (number >= 0)
+    out.Quote(number);
+  else
+    out.Quoted({&qId[1], 4});
+  if (match.headerLine != 0) {
+    out << ", line " << match.headerLine;
+    return;
+  }
+  if (match.matched) {
+    out << ", an empty box (line " << match.firstLine << ")";
+    return;
+  }
+  if (number == 1) {
+    out << ", which no line matches: an empty box";
+    return;
+  }
+  out << ", which no line matches, so quote 0001 instead";
+  const QuoteEntry& one = check.Entry(1);
+  if (one.headerLine != 0)
+    out << ", line " << one.headerLine;
+  else
+    out << ", an empty box";
+}
+
+void WriteRotation(const LibraryCheck& check) {
+  const int last = check.Last();
+  const bool one = check.Entry(1).matched;
+  const int quotes = last - 1 + (one ? 1 : 0);
+  Text out;
+  out << "Rotation: " << quotes << (quotes == 1 ? " quote" : " quotes");
+  if (quotes > 0) {
+    out << ", ";
+    out.Quote(one ? 1 : 2) << " to ";
+    out.Quote(last);
+  }
+  if (!one) out << ", and an empty box for 0001";
+  out << "; with option 0 a full cycle takes " << last << (last == 1 ? " day.\n" : " days.\n");
+  WriteToOutput(out.View());
+}
+
+void WriteState(const LibraryCheck& check, const char* dir, const char* LSTPath) {
+  char DATPath[kPathSize];
+  MakePath(DATPath, dir, kStateFileName);
+  QuoteStat state;
+  int got;
+  {
+    const DirectoryLock lock(dir, DirectoryLock::Mode::kShared);
+    got = ReadStateFile(DATPath, state);
+  }
+  Text out;
+  if (got < 0) {
+    out << "State: no ZK-BBS.DAT, so the generator starts from @0000, day 1, month 1, option 0";
+  } else {
+    out << "State: ZK-BBS.DAT holds ";
+    out.Quoted({state.qId.data(), state.qId.size()})
+        << ", day " << DecodeDay(state.qDay) << ", month " << state.qMon << ", option "
+        << state.runOpt;
+    if (got < static_cast<int>(kRecordSize))
+      out << " (only " << got << " of its 11 bytes: the rest is the default record's)";
+  }
+  out << ".\n";
+  WriteToOutput(out.View());
+
+  QuoteNumber next = state.qId;
+  next[0] = '@';
+  AdvanceQuoteNumber(state.qId, next);
+  Text shows;
+  shows << "Next due run: ";
+  DescribeLookup(shows, check, LSTPath, next);
+  shows << ".\n";
+  WriteToOutput(shows.View());
+}
+
+int Check(const char* dir) {
+  static LibraryCheck check;  // the table of every number: too large for the stack
+  char LSTPath[kPathSize];
+  MakePath(LSTPath, dir, "ZK-QUOTE.LST");
+  if (!check.Run(LSTPath)) Fail("cannot read", LSTPath);
+
+  std::uint64_t listed[static_cast<int>(FindingKind::kCount)] = {};
+  std::uint64_t shown = 0;
+  for (std::size_t k = 0; k < check.FindingCount(); ++k) {
+    const Finding& finding = check.FindingAt(k);
+    if (finding.kind == FindingKind::kCount) continue;
+    if (listed[static_cast<int>(finding.kind)]++ >= LibraryCheck::kListed) continue;
+    WriteFinding(finding);
+    ++shown;
+  }
+  if (shown > 0) WriteToOutput("\n");
+  WriteRotation(check);
+  WriteState(check, dir, LSTPath);
+  const std::uint64_t total = check.FindingTotal();
+  Text out;
+  if (total > shown)
+    out << "Not listed: " << total - shown << " more findings of the kinds above (at most "
+        << LibraryCheck::kListed << " of a kind are listed).\n";
+  if (total == 0)
+    out << "No findings.\n";
+  else
+    out << total << (total == 1 ? " finding.\n" : " findings.\n");
+  WriteToOutput(out.View());
+  return total == 0 ? 0 : 1;
+}
+
+bool DropAll(FileHandle, const char*, std::size_t) {
+  return true;
+}
+
+// The bulletin through the generator's own lookup and writer, to standard output.
+int Preview(const char* dir, const char* digits, Show show) {
+  char LSTPath[kPathSize];
+  MakePath(LSTPath, dir, "ZK-QUOTE.LST");
+  QuoteNumber qId = {'@', digits[0], digits[1], digits[2], digits[3]};
+  TextReader library;
+  if (!library.Open(LSTPath)) Fail("cannot read", LSTPath);
+  if (!FindFirstMatch(LSTPath, qId).matched) {
+    Text out;
+    out << "No line of ZK-QUOTE.LST matches quote " << std::string_view(digits, 4)
+        << ": the generator would show quote 0001 instead.\n";
+    WriteToOutput(out.View());
+    return 1;
+  }
+  TextWriter txt;
+  TextWriter ans;
+  const FileHandle output = StandardOutput();
+  txt.Attach(output, show == Show::kTxt ? WriteToFile : DropAll);
+  ans.Attach(output, show == Show::kRaw ? WriteToFile : show == Show::kAnsi ? WriteCp437 : DropAll);
+  WriteTxtHeader(txt);
+  WriteAnsHeader(ans);
+  CopyQuote(library, qId, txt, ans);
+  WriteTxtFooter(txt);
+  WriteAnsFooter(ans);
+  const bool written = txt.Close() & ans.Close();
+  return written ? 0 : 2;
+}
+
+[[noreturn]] void Usage(bool asked) {
+  if (asked) {
+    WriteToOutput(kUsage);
+    EndProcess(0);
+  }
+  WriteToError(kUsage);
+  EndProcess(2);
+}
+
+bool IsQuoteNumber(const char* arg) {
+  return std::strlen(arg) == 4 &&
+         std::all_of(arg, arg + 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* operands[2] = {};
+  int count = 0;
+  Show show = Show::kAnsi;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg == "--help") Usage(true);
+    if (arg == "--txt" || arg == "--raw") {
+      if (show != Show::kAnsi) Usage(false);
+      show = arg == "--txt" ? Show::kTxt : Show::kRaw;
+    } else if (count < 2 && !arg.starts_with("--")) {
+      operands[count++] = argv[k];
+    } else {
+      Usage(false);
+    }
+  }
+  if (count == 0 || (count == 1 && show != Show::kAnsi)) Usage(false);
+  if (count == 2 && !IsQuoteNumber(operands[1])) Usage(false);
+  EndProcess(count == 1 ? Check(operands[0]) : Preview(operands[0], operands[1], show));
+}

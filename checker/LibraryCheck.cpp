@@ -1,0 +1,399 @@
+#include "checker/LibraryCheck.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "library/Format.h"
+
+namespace {
+
+constexpr std::int16_t kUnresolved = -2;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+int TextIndex(FindingKind kind) {
+  return static_cast<int>(kind) - kFirstTextKind;
+}
+
+bool IsTextKind(FindingKind kind) {
+  return TextIndex(kind) >= 0 && kind != FindingKind::kCount;
+}
+
+void CopyText(std::array<char, 16>& text, const char* from, std::size_t size) {
+  text.fill('\0');
+  std::memcpy(text.data(), from, std::min(size, text.size()));
+}
+
+// The code point of a well-formed UTF-8 sequence at `at` and its length, or a length of 0.
+int DecodeUtf8(const unsigned char* at, const unsigned char* end, std::uint32_t& codePoint) {
+  const unsigned char lead = at[0];
+  int size = 0;
+  std::uint32_t min = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    size = 2, codePoint = lead & 0x1F, min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    size = 3, codePoint = lead & 0x0F, min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    size = 4, codePoint = lead & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (end - at < size) return 0;
+  for (int k = 1; k < size; ++k) {
+    if ((at[k] & 0xC0) != 0x80) return 0;
+    codePoint = codePoint << 6 | (at[k] & 0x3F);
+  }
+  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+  return codePoint < min || codePoint > 0x10FFFF || surrogate ? 0 : size;
+}
+
+}  // namespace
+
+// What the pieces of the line being read have shown so far.
+struct LibraryCheck::Line {
+  std::uint64_t number = 1;
+  std::uint64_t length = 0;
+  std::uint32_t pieces = 0;
+  std::int16_t quote = kNone;    // whose text it is, from its first piece of text on
+  bool headerFirst = false;      // its first piece heads a quote
+  std::size_t firstShown = 0;    // the bytes its first piece shows, up to any NUL
+  std::array<char, 16> split{};  // "abcdef|ghijkl": where the box splits it
+  bool tab = false;
+  bool nul = false;
+  int control = -1;
+  std::uint32_t utf8Count = 0;
+  std::uint32_t utf8First = 0;
+  std::array<char, 16> utf8Bytes{};
+};
+
+bool LibraryCheck::Run(const char* path) {
+  Reset();
+  TextReader library;
+  if (!library.Open(path)) return false;
+  char piece[qLen];
+  Line line;
+  for (long length; (length = library.ReadLine(piece, qLen)) >= 0;) ReadPiece(piece, length, line);
+  if (line.pieces > 0) EndLine(line);
+  Finish(library);
+  return true;
+}
+
+void LibraryCheck::Reset() {
+  entries_.fill(QuoteEntry{});
+  totals_.fill(0);
+  findingCount_ = 0;
+  pieces_ = 0;
+  lineNumber_ = 1;
+  open_ = kNone;
+  last_ = 0;
+}
+
+void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
+  ++pieces_;
+  const bool atLineStart = line.pieces == 0;
+  if (atLineStart) line = Line{.number = lineNumber_};
+  const int number = HeaderNumber(piece, length);
+  const bool tilde = IsTerminator(piece);
+
+  if (open_ == kNone && atLineStart) CheckHeaderForm(piece, length, number, line.number);
+  bool opens = false;
+  if (number >= 0) {
+    QuoteEntry& entry = entries_[number];
+    if (!entry.matched) {
+      entry.matched = true;
+      entry.firstIsTilde = tilde;
+      entry.firstLine = line.number;
+    }
+    opens = entry.headerLine == 0 && !tilde;
+    if (!opens && !tilde && open_ == kNone && atLineStart && piece[0] == '@')
+      Add({.line = line.number,
+           .detail = entry.headerLine,
+           .quote = static_cast<std::int16_t>(number),
+           .kind = FindingKind::kDuplicate});
+  }
+
+  if (open_ != kNone) {  // the piece is text of the quote that is running
+    if (tilde) {
+      if (!atLineStart)
+        AddTextFinding({.line = line.number,
+                        .detail = line.pieces * kPieceSize + 1,
+                        .quote = open_,
+                        .kind = FindingKind::kTildeInLongLine});
+      CloseText(true);
+    } else {
+      if (atLineStart && piece[0] == '@' && number >= 0) {
+        Finding finding{
+            .line = line.number, .quote = open_, .kind = FindingKind::kNoTerminatorBeforeHeader};
+        CopyText(finding.text, piece, static_cast<std::size_t>(length));
+        AddTextFinding(finding);
+      }
+      CheckTextPiece(piece, length, line);
+    }
+  }
+  if (opens) {
+    if (atLineStart) line.headerFirst = true;
+    OpenQuote(number, piece, atLineStart, line.number);
+  }
+
+  // Where the box splits a long line: the last bytes of its first piece and the first of
+  // its second.
+  constexpr std::size_t kAround = 6;
+  if (line.pieces == 0 && static_cast<std::size_t>(length) == kPieceSize) {
+    std::memcpy(line.split.data(), piece + kPieceSize - kAround, kAround);
+    line.split[kAround] = '|';
+  } else if (line.pieces == 1) {
+    std::memcpy(line.split.data() + kAround + 1, piece,
+                std::min(static_cast<std::size_t>(length), kAround));
+  }
+  ++line.pieces;
+  line.length += static_cast<std::uint64_t>(length);
+  if (static_cast<std::size_t>(length) < kPieceSize) EndLine(line);
+}
+
+// A line outside every quote's text that was meant as a header but is never taken as one.
+void LibraryCheck::CheckHeaderForm(const char* piece, long length, int number,
+                                   std::uint64_t lineNumber) {
+  const auto size = static_cast<std::size_t>(length);
+  Finding finding{.line = lineNumber};
+  if (pieces_ == 1 && size >= 3 && std::memcmp(piece, "\xEF\xBB\xBF", 3) == 0) {
+    finding.kind = FindingKind::kByteOrderMark;
+    CopyText(finding.text, piece + 3, size - 3);
+  } else if (piece[0] == '@' && number < 0) {
+    finding.kind = FindingKind::kNotFourDigits;
+    CopyText(finding.text, piece, size);
+  } else if (number < 0 && size >= 4 && std::all_of(piece, piece + 4, IsDigit) &&
+             (size == 4 || !IsDigit(piece[4]))) {
+    finding.kind = FindingKind::kMissingFirstCharacter;
+    CopyText(finding.text, piece, size);
+  } else {
+    return;
+  }
+  Add(finding);
+}
+
+void LibraryCheck::OpenQuote(int number, const char* piece, bool atLineStart,
+                             std::uint64_t lineNumber) {
+  QuoteEntry& entry = entries_[number];
+  entry.headerLine = lineNumber;
+  entry.headerPiece = pieces_;
+  entry.headerAtSign = atLineStart && piece[0] == '@';
+  entry.openBefore = open_;
+  open_ = static_cast<std::int16_t>(number);
+}
+
+// Every quote whose text is running ends here: at a tilde piece, or at the end.
+void LibraryCheck::CloseText(bool terminated) {
+  const std::uint64_t lastText = terminated ? pieces_ - 1 : pieces_;
+  for (std::int16_t quote = open_; quote != kNone; quote = entries_[quote].openBefore) {
+    entries_[quote].terminated = terminated;
+    entries_[quote].textPieces = lastText - entries_[quote].headerPiece;
+  }
+  open_ = kNone;
+}
+
+void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
+  if (line.quote == kNone) line.quote = open_;
+  const auto size = static_cast<std::size_t>(length);
+  const std::size_t shown = strnlen(piece, size);
+  if (line.pieces == 0) line.firstShown = shown;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece);
+  const auto* end = bytes + size;
+  for (const auto* at = bytes; at < end; ++at) {
+    const unsigned char c = *at;
+    if (c >= 0x20 && c < 0x7F) continue;
+    if (c == '\t') {
+      line.tab = true;
+    } else if (c == 0) {
+      line.nul = true;
+    } else if (c == 0x1B) {
+      continue;
+    } else if (c < 0x80) {
+      if (line.control < 0) line.control = c;
+    } else if (std::uint32_t codePoint; const int utf8 = DecodeUtf8(at, end, codePoint)) {
+      if (line.utf8Count++ == 0) {
+        line.utf8First = codePoint;
+        CopyText(line.utf8Bytes, reinterpret_cast<const char*>(at), static_cast<std::size_t>(utf8));
+      }
+      at += utf8 - 1;
+    }
+  }
+}
+
+void LibraryCheck::EndLine(Line& line) {
+  if (line.quote != kNone) {
+    Finding finding{.line = line.number, .quote = line.quote};
+    if (line.pieces > 1 || line.headerFirst) {
+      if (line.pieces > 1) {
+        finding.kind = FindingKind::kLong;
+        finding.detail = line.length;
+        finding.extra = line.pieces - (line.headerFirst ? 1 : 0);
+        finding.other = line.headerFirst ? 1 : 0;
+        finding.text = line.split;
+        AddTextFinding(finding);
+      }
+    } else if (line.firstShown > kBoxWidth) {
+      finding.kind = FindingKind::kWide;
+      finding.detail = line.firstShown;
+      AddTextFinding(finding);
+    }
+    const std::pair<bool, FindingKind> simple[] = {{line.tab, FindingKind::kTab},
+                                                   {line.nul, FindingKind::kNul}};
+    for (const auto& [present, kind] : simple) {
+      if (!present) continue;
+      finding.kind = kind;
+      AddTextFinding(finding);
+    }
+    if (line.control >= 0) {
+      finding.kind = FindingKind::kControl;
+      finding.detail = static_cast<std::uint64_t>(line.control);
+      AddTextFinding(finding);
+    }
+    if (line.utf8Count > 0) {
+      finding.kind = FindingKind::kUtf8;
+      finding.detail = line.utf8First;
+      finding.extra = line.utf8Count;
+      finding.text = line.utf8Bytes;
+      AddTextFinding(finding);
+    }
+  }
+  line.pieces = 0;
+  ++lineNumber_;
+}
+
+void LibraryCheck::Add(Finding finding) {
+  if (!IsTextKind(finding.kind) && ++totals_[static_cast<int>(finding.kind)] > kListed) return;
+  if (findingCount_ == findings_.size()) return;
+  finding.sequence = static_cast<std::uint32_t>(findingCount_);
+  findings_[findingCount_++] = finding;
+}
+
+void LibraryCheck::AddTextFinding(Finding finding) {
+  const auto index = static_cast<std::size_t>(TextIndex(finding.kind));
+  if (index < kTextKinds) ++entries_[finding.quote].textFindings[index];
+  Add(finding);
+}
+
+bool LibraryCheck::InRotation(int number) const {
+  return number >= 1 && number <= last_ && entries_[number].matched;
+}
+
+bool LibraryCheck::TextShows(int quote) const {
+  return owner_[quote] != kNone;
+}
+
+int LibraryCheck::TextOwner(int quote) const {
+  return owner_[quote];
+}
+
+// The quote in the rotation whose text holds each quote's text: itself, or one whose text was
+// running when it started.
+void LibraryCheck::ResolveOwners() {
+  owner_.fill(kUnresolved);
+  for (int number = 0; number < kNumbers; ++number) {
+    std::int16_t quote = static_cast<std::int16_t>(number);
+    while (owner_[quote] == kUnresolved && !InRotation(quote) &&
+           entries_[quote].openBefore != kNone)
+      quote = entries_[quote].openBefore;
+    std::int16_t owner = owner_[quote];
+    if (owner == kUnresolved) owner = InRotation(quote) ? quote : kNone;
+    for (std::int16_t q = static_cast<std::int16_t>(number); owner_[q] == kUnresolved;
+         q = entries_[q].openBefore) {
+      owner_[q] = InRotation(q) ? q : owner;
+      if (q == quote) break;
+    }
+  }
+}
+
+void LibraryCheck::Finish(TextReader& library) {
+  if (open_ != kNone) CloseText(false);
+  if (const std::uint64_t after = library.CountBytesAfterEnd(); after > 0) {
+    const std::uint64_t line = library.AtLineStart() ? lineNumber_ : lineNumber_ - 1;
+    Add({.line = line, .detail = after, .kind = FindingKind::kCtrlZ});
+  }
+
+  last_ = 1;
+  while (last_ + 1 < kNumbers && entries_[last_ + 1].matched) ++last_;
+  ResolveOwners();
+
+  if (!entries_[1].matched) Add({.line = 1, .kind = FindingKind::kNoQuoteOne});
+  for (int number = 0; number < kNumbers; ++number) {
+    const QuoteEntry& entry = entries_[number];
+    const auto quote = static_cast<std::int16_t>(number);
+    if (!entry.matched) continue;
+    if (!InRotation(number)) {
+      if (!entry.headerAtSign) continue;
+      Add({.line = entry.headerLine,
+           .detail = static_cast<std::uint64_t>(last_),
+           .quote = quote,
+           .kind = number == 0 ? FindingKind::kZeroNeverShown : FindingKind::kNeverReached});
+      continue;
+    }
+    if (entry.firstIsTilde) {
+      Add({.line = entry.firstLine,
+           .detail = entry.headerLine,
+           .quote = quote,
+           .kind = FindingKind::kTildeFirst});
+    } else if (entry.headerLine != 0 && entry.textPieces == 0) {
+      Add({.line = entry.headerLine, .quote = quote, .kind = FindingKind::kNoText});
+    }
+    if (entry.textPieces > kScreenTextLines)
+      Add({.line = entry.headerLine,
+           .detail = entry.textPieces,
+           .quote = quote,
+           .kind = FindingKind::kTooTall});
+    if (entry.headerLine != 0 && !entry.terminated)
+      Add({.line = entry.headerLine, .quote = quote, .kind = FindingKind::kUnterminated});
+    if (entry.openBefore != kNone && TextShows(entry.openBefore) && !entry.headerAtSign)
+      Add({.line = entry.headerLine,
+           .quote = static_cast<std::int16_t>(TextOwner(entry.openBefore)),
+           .other = quote,
+           .kind = FindingKind::kTextTakenAsHeader});
+  }
+
+  // Text findings count where the text shows, whether listed or not.
+  for (int number = 0; number < kNumbers; ++number) {
+    if (!TextShows(number)) continue;
+    for (int k = 0; k < kTextKinds; ++k)
+      totals_[kFirstTextKind + k] += entries_[number].textFindings[k];
+  }
+  for (std::size_t k = 0; k < findingCount_; ++k) {
+    Finding& finding = findings_[k];
+    if (!IsTextKind(finding.kind)) continue;
+    if (TextShows(finding.quote))
+      finding.quote = static_cast<std::int16_t>(TextOwner(finding.quote));
+    else
+      finding.kind = FindingKind::kCount;
+  }
+  std::sort(findings_.begin(), findings_.begin() + static_cast<std::ptrdiff_t>(findingCount_),
+            [](const Finding& a, const Finding& b) {
+              return a.line != b.line ? a.line < b.line : a.sequence < b.sequence;
+            });
+}
+
+std::uint64_t LibraryCheck::FindingTotal() const {
+  std::uint64_t total = 0;
+  for (int k = 0; k < static_cast<int>(FindingKind::kCount); ++k) total += totals_[k];
+  return total;
+}
+
+FirstMatch FindFirstMatch(const char* path, const QuoteNumber& qId) {
+  FirstMatch match;
+  TextReader library;
+  if (!library.Open(path)) return match;
+  char piece[qLen];
+  std::uint64_t line = 1;
+  for (long length; (length = library.ReadLine(piece, qLen)) >= 0;) {
+    if (IsHeaderOf(piece, length, qId)) {
+      if (!match.matched) match.firstLine = line;
+      match.matched = true;
+      if (!IsTerminator(piece)) {
+        match.headerLine = line;
+        break;
+      }
+    }
+    if (static_cast<std::size_t>(length) < kPieceSize) ++line;
+  }
+  return match;
+}

@@ -1,0 +1,131 @@
+// One pass over a quote library, read as the generator reads it: which quote each number
+// shows, the rotation that follows from that, and every place where a bulletin will differ
+// from what the sysop wrote. Memory is fixed: a table of the 10,000 four-digit numbers and
+// a bounded list of findings, however large the library.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "library/Format.h"
+#include "platform/TextFile.h"
+
+enum class FindingKind : std::uint8_t {
+  // Lines outside every quote's text.
+  kByteOrderMark,
+  kNotFourDigits,
+  kMissingFirstCharacter,
+  kDuplicate,
+  kCtrlZ,
+  // Quotes, from the table once the pass is over.
+  kNoQuoteOne,
+  kNeverReached,
+  kZeroNeverShown,
+  kTildeFirst,
+  kNoText,
+  kTooTall,
+  kUnterminated,
+  kTextTakenAsHeader,
+  // Lines of a quote's text, listed when the quote is in the rotation.
+  kNoTerminatorBeforeHeader,
+  kWide,
+  kLong,
+  kTildeInLongLine,
+  kTab,
+  kNul,
+  kControl,
+  kUtf8,
+  kCount
+};
+
+// The kinds that concern a line of text, counted for each quote they belong to.
+constexpr int kFirstTextKind = static_cast<int>(FindingKind::kNoTerminatorBeforeHeader);
+constexpr int kTextKinds = static_cast<int>(FindingKind::kCount) - kFirstTextKind;
+
+struct Finding {
+  std::uint64_t line = 0;
+  std::uint64_t detail = 0;  // a length, a count, a line, a byte or a code point
+  std::uint32_t extra = 0;
+  std::int16_t quote = -1;  // the quote it concerns or, for text, whose text it is
+  std::int16_t other = -1;  // a second quote number
+  FindingKind kind = FindingKind::kCount;
+  std::uint32_t sequence = 0;   // the order in which it was found
+  std::array<char, 16> text{};  // a few bytes of the line, NUL-padded
+};
+
+constexpr int kNumbers = 10000;
+constexpr std::int16_t kNone = -1;
+
+// What the generator's lookup finds for one four-digit number.
+struct QuoteEntry {
+  bool matched = false;             // some piece matches: no fallback to 0001
+  bool firstIsTilde = false;        // the first matching piece starts with a tilde
+  bool headerAtSign = false;        // the header is a line that starts with '@'
+  bool terminated = false;          // a tilde piece ends its text
+  std::uint64_t firstLine = 0;      // the line of the first matching piece
+  std::uint64_t headerPiece = 0;    // the piece, counted from 1, after which its text starts
+  std::uint64_t headerLine = 0;     // 0: no header, the box stays empty
+  std::uint64_t textPieces = 0;     // the box lines of its text
+  std::int16_t openBefore = kNone;  // the quote whose text was running when this one started
+  std::array<std::uint32_t, kTextKinds> textFindings{};
+};
+
+class LibraryCheck {
+ public:
+  static constexpr std::size_t kMaxFindings = 16384;
+  // At most this many findings of one kind are listed; the rest are counted.
+  static constexpr std::uint64_t kListed = 100;
+
+  // Reads the library once. False when it cannot be opened.
+  bool Run(const char* path);
+
+  const QuoteEntry& Entry(int number) const { return entries_[number]; }
+  // The rotation from 0001 runs through `Last()`: the first number after it matches nothing.
+  int Last() const { return last_; }
+  bool InRotation(int number) const;
+  // Whether a line of text that belongs to `quote` shows in the rotation.
+  bool TextShows(int quote) const;
+  // The quote in the rotation whose bulletin shows a line of `quote`'s text.
+  int TextOwner(int quote) const;
+
+  // The findings, in line order, once Run() has returned; filtered ones have kind kCount.
+  std::size_t FindingCount() const { return findingCount_; }
+  const Finding& FindingAt(std::size_t k) const { return findings_[k]; }
+  // How many findings of `kind` there are in all, listed or not, and of every kind.
+  std::uint64_t Total(FindingKind kind) const { return totals_[static_cast<int>(kind)]; }
+  std::uint64_t FindingTotal() const;
+
+ private:
+  struct Line;
+  void Reset();
+  void ReadPiece(const char* piece, long length, Line& line);
+  void CheckHeaderForm(const char* piece, long length, int number, std::uint64_t lineNumber);
+  void OpenQuote(int number, const char* piece, bool atLineStart, std::uint64_t lineNumber);
+  void CloseText(bool terminated);
+  void CheckTextPiece(const char* piece, long length, Line& line);
+  void EndLine(Line& line);
+  void Add(Finding finding);
+  void AddTextFinding(Finding finding);
+  void ResolveOwners();
+  void Finish(TextReader& library);
+
+  std::array<QuoteEntry, kNumbers> entries_;
+  std::array<Finding, kMaxFindings> findings_;
+  std::array<std::uint64_t, static_cast<int>(FindingKind::kCount)> totals_{};
+  std::size_t findingCount_ = 0;
+  std::uint64_t pieces_ = 0;
+  std::uint64_t lineNumber_ = 1;
+  std::int16_t open_ = kNone;  // the quote whose text is running, the latest to start
+  int last_ = 0;
+  std::array<std::int16_t, kNumbers> owner_;
+};
+
+// The lookup of a number that is not four digits, such as a state file may name: a pass of
+// its own.
+struct FirstMatch {
+  bool matched = false;
+  std::uint64_t firstLine = 0;
+  std::uint64_t headerLine = 0;
+};
+FirstMatch FindFirstMatch(const char* path, const QuoteNumber& qId);

@@ -1,0 +1,187 @@
+#include "checker/Report.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "library/Format.h"
+#include "platform/Console.h"
+
+Text& Text::operator<<(std::string_view text) {
+  const std::size_t take = std::min(text.size(), buffer_.size() - used_);
+  std::memcpy(buffer_.data() + used_, text.data(), take);
+  used_ += take;
+  return *this;
+}
+
+Text& Text::Number(std::uint64_t number) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
+}
+
+Text& Text::Quote(int number) {
+  const char digits[4] = {
+      static_cast<char>('0' + number / 1000 % 10), static_cast<char>('0' + number / 100 % 10),
+      static_cast<char>('0' + number / 10 % 10), static_cast<char>('0' + number % 10)};
+  return *this << std::string_view(digits, 4);
+}
+
+Text& Text::Quoted(std::string_view bytes) {
+  *this << "\"";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\') {
+      *this << std::string_view(&c, 1);
+      continue;
+    }
+    const char hex[] = {'\\', 'x', "0123456789ABCDEF"[byte >> 4], "0123456789ABCDEF"[byte & 15]};
+    *this << std::string_view(hex, 4);
+  }
+  return *this << "\"";
+}
+
+namespace {
+
+std::string_view TextOf(const Finding& finding) {
+  return {finding.text.data(), strnlen(finding.text.data(), finding.text.size())};
+}
+
+void Describe(Text& out, const Finding& f) {
+  using enum FindingKind;
+  const std::uint64_t n = f.detail;
+  switch (f.kind) {
+    case kByteOrderMark:
+      out << "the file starts with a UTF-8 byte-order mark, so its first line, ";
+      out.Quoted(TextOf(f)) << ", is never taken as a header; save the library without one";
+      break;
+    case kNotFourDigits:
+      out.Quoted(TextOf(f))
+          << " is never taken as a header: characters 1 to 4 must be the quote's four-digit "
+             "number";
+      break;
+    case kMissingFirstCharacter:
+      out.Quoted(TextOf(f)) << " is never taken as a header: its first character is missing, so "
+                               "characters 1 to 4 are ";
+      out.Quoted(TextOf(f).substr(1, 4)) << "; start it with \"@" << TextOf(f).substr(0, 4) << "\"";
+      break;
+    case kDuplicate:
+      out << "quote ";
+      out.Quote(f.quote) << " here is never shown: line " << n << " matches ";
+      out.Quote(f.quote) << " first";
+      break;
+    case kCtrlZ:
+      out << "a Ctrl-Z ends the library here: the " << n << " bytes after it are never read";
+      break;
+    case kNoQuoteOne:
+      out << "no line matches quote 0001: when the rotation starts over, the bulletins show an "
+             "empty box";
+      break;
+    case kNeverReached:
+      out << "quote ";
+      out.Quote(f.quote) << " is never shown: no line matches ";
+      out.Quote(static_cast<int>(n) + 1) << ", so after ";
+      out.Quote(static_cast<int>(n)) << " the rotation starts over at 0001";
+      break;
+    case kZeroNeverShown:
+      out << "quote 0000 is never shown: the rotation starts at 0001, and 9999 is followed by "
+             "0001";
+      break;
+    case kTildeFirst:
+      out << "this line starts with a tilde but is the first to match quote ";
+      out.Quote(f.quote);
+      if (n != 0) {
+        out << ", so quote ";
+        out.Quote(f.quote) << "'s bulletin shows the text after line " << n;
+      } else {
+        out << ", so quote ";
+        out.Quote(f.quote) << "'s box is empty";
+      }
+      break;
+    case kNoText:
+      out << "quote ";
+      out.Quote(f.quote) << " has no text: its box is empty";
+      break;
+    case kTooTall:
+      out << "quote ";
+      out.Quote(f.quote) << " has " << n << " lines of text: with the frame its bulletin is "
+                         << n + 6 << " lines, more than a 24-line screen shows";
+      break;
+    case kUnterminated:
+      out << "quote ";
+      out.Quote(f.quote) << " has no ~ line after its text: it runs to the end of the library";
+      break;
+    case kTextTakenAsHeader:
+      out << "this line of quote ";
+      out.Quote(f.quote) << "'s text is the first to match quote ";
+      out.Quote(f.other) << ", so quote ";
+      out.Quote(f.other) << "'s bulletin shows the lines after it; start the line differently";
+      break;
+    case kNoTerminatorBeforeHeader:
+      out << "no ~ line before ";
+      out.Quoted(TextOf(f).substr(0, 5)) << ", so quote ";
+      out.Quote(f.quote) << "'s bulletin shows this line and the text after it too";
+      break;
+    case kWide:
+      out << "line is " << n << " characters long, " << n - kBoxWidth
+          << " more than the box holds: the right border moves " << n - kBoxWidth << " columns out";
+      break;
+    case kLong:
+      if (f.other == 1) {
+        out << "header line is " << n << " characters long: the characters after the " << kPieceSize
+            << "th show as the first line of quote ";
+        out.Quote(f.quote) << "'s text";
+      } else if (n == kPieceSize) {
+        out << "line is " << n << " characters long: it moves the right border "
+            << kPieceSize - kBoxWidth << " columns out and is followed by an empty box line";
+      } else {
+        out << "line is " << n << " characters long: it shows as " << f.extra
+            << " box lines, split after character " << kPieceSize << " (";
+        out.Quoted(TextOf(f)) << "), and a full box line moves the right border "
+                              << kPieceSize - kBoxWidth << " columns out";
+      }
+      break;
+    case kTildeInLongLine:
+      out << "the part of this line from character " << n << " on starts with a tilde, so quote ";
+      out.Quote(f.quote) << "'s text ends there";
+      break;
+    case kTab:
+      out << "line holds a TAB, which the box counts as one column: where the screen has tab "
+             "stops, the right border stands out of line";
+      break;
+    case kNul:
+      out << "line holds a NUL byte: only the characters before it are shown";
+      break;
+    case kControl: {
+      const char hex[] = {"0123456789ABCDEF"[n >> 4 & 15], "0123456789ABCDEF"[n & 15]};
+      out << "line holds the control byte 0x" << std::string_view(hex, 2)
+          << ", which callers' terminals do not show as a character";
+      break;
+    }
+    case kUtf8: {
+      char code[8];
+      char* const end = std::to_chars(code, code + sizeof code, n, 16).ptr;
+      std::transform(code, end, code, [](char c) { return c >= 'a' ? c - 'a' + 'A' : c; });
+      out << "line holds the UTF-8 character U+";
+      for (std::ptrdiff_t pad = end - code; pad < 4; ++pad) out << "0";
+      out << std::string_view(code, static_cast<std::size_t>(end - code)) << " \"" << TextOf(f)
+          << "\"";
+      if (f.extra > 1) out << " and " << f.extra - 1 << " more";
+      out << ": code page 437 terminals show other characters for its " << TextOf(f).size()
+          << " bytes, and the box counts bytes, not columns";
+      break;
+    }
+    case kCount:
+      break;
+  }
+}
+
+}  // namespace
+
+void WriteFinding(const Finding& finding) {
+  Text line;
+  line << "ZK-QUOTE.LST:" << finding.line << ": warning: ";
+  Describe(line, finding);
+  WriteToOutput(line.View());
+  WriteToOutput("\n");
+}

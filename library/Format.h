@@ -1,0 +1,45 @@
+// The rules of the quote library, ZK-QUOTE.LST, as the generator reads it: the pieces a line
+// arrives in, the header and the terminator, and the box the text is shown in. The generator
+// and the library tools share them, so that they can never disagree.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+// '@' and four digits, as the state record holds them.
+using QuoteNumber = std::array<char, 5>;
+
+// A line arrives in pieces read into a buffer of qLen bytes: at most 74 bytes each, so a
+// longer line is several pieces, and a line of exactly 74 is followed by an empty piece.
+constexpr int qLen = 75;
+constexpr std::size_t kPieceSize = qLen - 1;
+
+// A boxed line has room for 67 bytes; the fill stops at column qLen, so a longer piece pushes
+// the right border out.
+constexpr std::size_t kBoxWidth = 67;
+
+// What a 24-line screen shows of a bulletin besides its frame.
+constexpr std::size_t kScreenTextLines = 18;
+
+// A piece matches a quote number when it holds at least five bytes and its characters 1 to 4
+// are the number's. Character 0 is not looked at.
+inline bool IsHeaderOf(const char* piece, long length, const QuoteNumber& qId) {
+  return length >= 5 && std::equal(&qId[1], qId.end(), piece + 1);
+}
+
+// The number 0 to 9999 that a piece matches when characters 1 to 4 are digits, else -1.
+inline int HeaderNumber(const char* piece, long length) {
+  if (length < 5) return -1;
+  int number = 0;
+  for (int k = 1; k <= 4; ++k) {
+    if (piece[k] < '0' || piece[k] > '9') return -1;
+    number = number * 10 + (piece[k] - '0');
+  }
+  return number;
+}
+
+// A piece that starts with a tilde ends a quote's text.
+inline bool IsTerminator(const char* piece) {
+  return piece[0] == '~';
+}

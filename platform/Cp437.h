@@ -1,0 +1,11 @@
+// Code page 437 text, such as a bulletin, shown on this machine's console with the characters
+// a DOS screen would show.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/Files.h"
+
+// Writes `bytes` of code page 437 to `file`, converted to UTF-8; on Windows a console window
+// gets them in its own characters. False when the write failed. Fits TextWriter::Sink.
+bool WriteCp437(FileHandle file, const char* bytes, std::size_t size);
