@@ -92,7 +92,10 @@ void WriteRotation(const LibraryCheck& check) {
   out << "Rotation: " << quotes << (quotes == 1 ? " quote" : " quotes");
   if (quotes > 0) {
     out << ", ";
-    out.Quote(one ? 1 : 2) << " to ";
+    out.Quote(one ? 1 : 2);
+  }
+  if (quotes > 1) {
+    out << " to ";
     out.Quote(last);
   }
   if (!one) out << ", and an empty box for 0001";

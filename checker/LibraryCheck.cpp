@@ -56,6 +56,7 @@ struct LibraryCheck::Line {
   std::uint64_t number = 1;
   std::uint64_t length = 0;
   std::uint32_t pieces = 0;
+  std::uint32_t textPieces = 0;  // the pieces shown as box lines
   std::int16_t quote = kNone;    // whose text it is, from its first piece of text on
   bool headerFirst = false;      // its first piece heads a quote
   std::size_t firstShown = 0;    // the bytes its first piece shows, up to any NUL
@@ -195,6 +196,7 @@ void LibraryCheck::CloseText(bool terminated) {
 
 void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
   if (line.quote == kNone) line.quote = open_;
+  ++line.textPieces;
   const auto size = static_cast<std::size_t>(length);
   const std::size_t shown = strnlen(piece, size);
   if (line.pieces == 0) line.firstShown = shown;
@@ -228,7 +230,7 @@ void LibraryCheck::EndLine(Line& line) {
       if (line.pieces > 1) {
         finding.kind = FindingKind::kLong;
         finding.detail = line.length;
-        finding.extra = line.pieces - (line.headerFirst ? 1 : 0);
+        finding.extra = line.textPieces;
         finding.other = line.headerFirst ? 1 : 0;
         finding.text = line.split;
         AddTextFinding(finding);

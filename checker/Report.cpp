@@ -131,6 +131,10 @@ void Describe(Text& out, const Finding& f) {
         out << "header line is " << n << " characters long: the characters after the " << kPieceSize
             << "th show as the first line of quote ";
         out.Quote(f.quote) << "'s text";
+      } else if (f.extra == 1 && n > kPieceSize) {
+        out << "line is " << n << " characters long: only its first " << kPieceSize
+            << " show, as a box line that moves the right border " << kPieceSize - kBoxWidth
+            << " columns out";
       } else if (n == kPieceSize) {
         out << "line is " << n << " characters long: it moves the right border "
             << kPieceSize - kBoxWidth << " columns out and is followed by an empty box line";

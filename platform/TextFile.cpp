@@ -78,11 +78,13 @@ bool TextReader::Refill() {
 long TextReader::ReadLine(char* line, std::size_t size) {
   const std::size_t room = size - 1;
   std::size_t stored = 0;
+  const bool wasAtLineStart = atLineStart_;
   atLineStart_ = false;
   while (stored < room) {
     if (next_ == end_ && !Refill()) {
-      if (stored == 0) return -1;
-      break;
+      if (stored > 0) break;
+      atLineStart_ = wasAtLineStart;  // nothing was read: the last line stays as it ended
+      return -1;
     }
     // A piece holds at most `room` bytes after its CRs are dropped, so this many raw bytes
     // never take in too much.

@@ -309,6 +309,10 @@ RunResult RunHostProgram(const std::vector<std::string>& command) {
   return Start(command, {}, [](std::string_view text) { return std::string(text); });
 }
 
+std::string AsConsoleOutput(const std::string& bytes) {
+  return FromConsole(bytes);
+}
+
 std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
   for (const int value : values) bytes.push_back(static_cast<char>(value));

@@ -82,6 +82,10 @@ std::vector<std::string> FailingCloseOf(const std::string& name);
 // launcher that may start the programs under test.
 RunResult RunHostProgram(const std::vector<std::string>& command);
 
+// What the tests see of bytes that a program wrote to its console, such as a bulletin: on
+// Windows the CR of each CR LF is taken off, as it is of the programs' own console lines.
+std::string AsConsoleOutput(const std::string& bytes);
+
 // Bytes written out one by one, for fixtures that hold NUL and other control bytes.
 std::string Bytes(std::initializer_list<int> values);
 

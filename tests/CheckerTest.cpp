@@ -1,0 +1,328 @@
+// CHECKLST: what it finds in a library, the rotation and the state it reports, and the
+// bulletins it shows, compared with what the generator writes.
+#include <iconv.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/Generator.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kChecker = ZKBBS_CHECKLST_EXE;
+const std::string kOne = "@0001\nquote one\n~\n";
+
+struct Expected {
+  int line;
+  std::string says;  // a part of the finding's text
+};
+
+struct FindingCase {
+  const char* name;
+  std::string library;
+  std::vector<Expected> findings;
+};
+
+const FindingCase kFindingCases[] = {
+    {"Clean", kOne + "@0002\ntwo\n\n~\n", {}},
+    {"ThreeDigits",
+     kOne + "@001 x\ny\n~\n",
+     {{4, "\"@001 x\" is never taken as a header: characters 1 to 4 must be"}}},
+    {"MissingAtSign",
+     kOne + "0002 two\ntwo\n~\n",
+     {{4, "its first character is missing, so characters 1 to 4 are \"002 \""}}},
+    {"ByteOrderMark",
+     "\xEF\xBB\xBF" + kOne + "@0002\ntwo\n~\n",
+     {{1, "byte-order mark, so its first line, \"@0001\", is never taken as a header"},
+      {1, "no line matches quote 0001"}}},
+    {"Gap",
+     kOne + "@0002\ntwo\n~\n@0004\nfour\n~\n",
+     {{7, "quote 0004 is never shown: no line matches 0003, so after 0002 the rotation"}}},
+    {"Duplicate",
+     kOne + "@0001\nagain\n~\n",
+     {{4, "quote 0001 here is never shown: line 1 matches 0001 first"}}},
+    {"MissingTerminator",
+     "@0001\none\n@0002\ntwo\n~\n",
+     {{3, "no ~ line before \"@0002\", so quote 0001's bulletin shows this line"}}},
+    {"UnterminatedAtTheEnd",
+     kOne + "@0002\ntwo\n",
+     {{4, "quote 0002 has no ~ line after its text"}}},
+    {"TextTakenAsHeader",
+     "@0001\nIn\n 0002 was a year\nlater\n~\n@0002\ntwo\n~\n",
+     {{3, "this line of quote 0001's text is the first to match quote 0002"},
+      {6, "quote 0002 here is never shown: line 3 matches 0002 first"}}},
+    {"TildeMatchesFirst",
+     kOne + "~0002\n@0002\ntwo\n~\n",
+     {{4,
+       "starts with a tilde but is the first to match quote 0002, so quote 0002's "
+       "bulletin shows the text after line 5"}}},
+    {"NoText", kOne + "@0002\n~\n", {{4, "quote 0002 has no text: its box is empty"}}},
+    {"NoQuoteOne", "@0002\ntwo\n~\n", {{1, "no line matches quote 0001"}}},
+    {"QuoteZero", "@0000\nzero\n~\n" + kOne, {{1, "quote 0000 is never shown"}}},
+    {"Width67", "@0001\n" + std::string(67, 'x') + "\n~\n", {}},
+    {"Width70",
+     "@0001\n" + std::string(70, 'x') + "\n~\n",
+     {{2, "line is 70 characters long, 3 more than the box holds: the right border moves 3"}}},
+    {"Width70CrLf",
+     "@0001\r\n" + std::string(70, 'x') + "\r\n~\r\n",
+     {{2, "line is 70 characters long, 3 more"}}},
+    {"Exactly74",
+     "@0001\n" + std::string(74, 'x') + "\n~\n",
+     {{2, "74 characters long: it moves the right border 7 columns out and is followed by"}}},
+    {"Split",
+     "@0001\n" + std::string(70, 'a') + "bcdefghijk\n~\n",
+     {{2,
+       "80 characters long: it shows as 2 box lines, split after character 74 "
+       "(\"aabcde|fghijk\")"}}},
+    {"TildeAfterTheSplit",
+     "@0001\n" + std::string(74, 'a') + "~rest\nmore\n~\n",
+     {{2, "from character 75 on starts with a tilde, so quote 0001's text ends there"},
+      {2,
+       "79 characters long: only its first 74 show, as a box line that moves the right "
+       "border 7 columns out"}}},
+    {"LongHeader",
+     "@0001 " + std::string(80, 'c') + "\ntext\n~\n",
+     {{1,
+       "header line is 86 characters long: the characters after the 74th show as the "
+       "first line of quote 0001's text"}}},
+    {"Tall",
+     "@0001\n" + std::string(19, '\n') + "~\n",
+     {{1, "quote 0001 has 19 lines of text: with the frame its bulletin is 25 lines"}}},
+    {"NotTall", "@0001\n" + std::string(18, '\n') + "~\n", {}},
+    {"TabControlNul",
+     "@0001\na\tb\nbell\x07\nnul\0x\n~\n"s,
+     {{2, "line holds a TAB"}, {3, "control byte 0x07"}, {4, "NUL byte"}}},
+    {"EscapeIsFine", "@0001\n\x1b[31mred\n~\n", {}},
+    {"Utf8",
+     "@0001\nCaf\xC3\xA9 cr\xC3\xA8me\n~\n",
+     {{2,
+       "UTF-8 character U+00E9 \"\xC3\xA9\" and 1 more: code page 437 terminals show "
+       "other characters for its 2 bytes"}}},
+    {"CodePage437IsFine", "@0001\nCaf\x82\n~\n", {}},
+    {"CtrlZ",
+     kOne + "\x1a@0002\ntwo\n~\n",
+     {{4, "a Ctrl-Z ends the library here: the 12 bytes after it are never read"}}},
+    {"CtrlZAtTheEnd", kOne + "\x1a", {}},
+    // Quotes outside the rotation are never shown, so their text is not looked at.
+    {"TextOutsideTheRotation",
+     kOne + "@0003\n" + std::string(70, 'x') + "\n\t\n~\n",
+     {{4, "quote 0003 is never shown"}}},
+};
+
+class CheckerTest : public GeneratorTest {
+ protected:
+  RunResult Check(std::vector<std::string> args = {}) {
+    args.insert(args.begin(), data.dir());
+    return RunProgram(kChecker, args, {});
+  }
+
+  // The finding lines of a report, before its summary.
+  static std::vector<std::string> Findings(const std::string& out) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = out.find('\n', at)) != out.npos; at = end + 1) {
+      const std::string line = out.substr(at, end - at);
+      if (line.starts_with("ZK-QUOTE.LST:")) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  static std::string Line(const std::string& out, std::string_view start) {
+    const std::string text = '\n' + out;
+    const std::size_t at = text.find(std::string("\n").append(start));
+    if (at == text.npos) return std::string("<no line ").append(start) + ">";
+    return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+  }
+};
+
+class CheckerFindingTest : public CheckerTest, public ::testing::WithParamInterface<FindingCase> {};
+
+TEST_P(CheckerFindingTest, ListsEachFindingAtItsLine) {
+  const FindingCase& c = GetParam();
+  WriteLibrary(c.library);
+  const RunResult run = Check();
+  const std::vector<std::string> found = Findings(run.out);
+  ASSERT_EQ(found.size(), c.findings.size()) << run.out;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const std::string prefix =
+        std::string("ZK-QUOTE.LST:").append(std::to_string(c.findings[k].line)) + ": warning: ";
+    EXPECT_TRUE(found[k].starts_with(prefix)) << found[k];
+    EXPECT_NE(found[k].find(c.findings[k].says), std::string::npos) << found[k];
+  }
+  EXPECT_EQ(run.status, c.findings.empty() ? 0 : 1);
+  EXPECT_EQ(run.err, "");
+  const std::string count = c.findings.empty() ? "No findings."
+                            : c.findings.size() == 1
+                                ? "1 finding."
+                                : std::to_string(c.findings.size()) + " findings.";
+  EXPECT_TRUE(run.out.ends_with("\n" + count + "\n")) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Checker, CheckerFindingTest, ::testing::ValuesIn(kFindingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CheckerTest, ListsAHundredOfAKindAndCountsTheRest) {
+  std::string library = kOne;
+  for (int n = 5000; n < 5150; ++n)
+    library += std::string("@").append(std::to_string(n)) + "\nx\n~\n";
+  WriteLibrary(library);
+  const RunResult run = Check();
+  EXPECT_EQ(Findings(run.out).size(), 100u);
+  EXPECT_NE(run.out.find("\nNot listed: 50 more findings"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.out.ends_with("\n150 findings.\n"));
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(CheckerTest, ReportsTheRotation) {
+  const std::pair<std::string, std::string> cases[] = {
+      {kOne, "Rotation: 1 quote, 0001; with option 0 a full cycle takes 1 day."},
+      {kOne + "@0002\nb\n~\n@0003\nc\n~\n@0005\ne\n~\n",
+       "Rotation: 3 quotes, 0001 to 0003; with option 0 a full cycle takes 3 days."},
+      {"@0003\nc\n~\n@0002\nb\n~\n",
+       "Rotation: 2 quotes, 0002 to 0003, and an empty box for 0001; with option 0 a full "
+       "cycle takes 3 days."},
+      {"",
+       "Rotation: 0 quotes, and an empty box for 0001; with option 0 a full cycle takes 1 "
+       "day."},
+  };
+  for (const auto& [library, rotation] : cases) {
+    SCOPED_TRACE(library);
+    WriteLibrary(library);
+    EXPECT_EQ(Line(Check().out, "Rotation:"), rotation);
+  }
+}
+
+TEST_F(CheckerTest, ReportsTheStateAndWhatTheNextRunShows) {
+  struct Case {
+    std::optional<std::string> state;
+    std::string says;
+    std::string next;
+  };
+  const Case cases[] = {
+      {std::nullopt,
+       "State: no ZK-BBS.DAT, so the generator starts from @0000, day 1, month 1, option 0.",
+       "Next due run: quote 0001, line 1."},
+      {StateFileBytes("@0001", 256, 10, 1),
+       "State: ZK-BBS.DAT holds \"@0001\", day 13, month 10, option 1.",
+       "Next due run: quote 0002, line 4."},
+      {StateFileBytes("@0002", 512, 3, 0),
+       "State: ZK-BBS.DAT holds \"@0002\", day 26, month 3, option 0.",
+       "Next due run: quote 0003, which no line matches, so quote 0001 instead, line 1."},
+      {StateFileBytes("@A123", 5, 3, 0),
+       "State: ZK-BBS.DAT holds \"@A123\", day 5, month 3, option 0.",
+       "Next due run: quote \"A124\", line 7."},
+      {"@0001",
+       "State: ZK-BBS.DAT holds \"@0001\", day 1, month 1, option 0 (only 5 of its 11 "
+       "bytes: the rest is the default record's).",
+       "Next due run: quote 0002, line 4."},
+  };
+  WriteLibrary(kOne + "@0002\ntwo\n~\n@A124\nodd\n~\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    data.Remove("ZK-BBS.DAT");
+    if (c.state) WriteState(*c.state);
+    const RunResult run = Check();
+    EXPECT_EQ(Line(run.out, "State:"), c.says);
+    EXPECT_EQ(Line(run.out, "Next due run:"), c.next);
+  }
+}
+
+TEST_F(CheckerTest, TheSampleLibraryHasNoFinding) {
+  const RunResult run = RunProgram(kChecker, {ZKBBS_SAMPLE_DIR}, {});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(run.out.ends_with("\nNo findings.\n"));
+}
+
+// The code page 437 bytes of a bulletin as UTF-8, by the C library's converter.
+std::string Utf8FromCp437(const std::string& bytes) {
+  const iconv_t converter = iconv_open("UTF-8", "CP437");
+  std::string out(bytes.size() * 3, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char* put = out.data();
+  std::size_t outLeft = out.size();
+  iconv(converter, &in, &inLeft, &put, &outLeft);
+  iconv_close(converter);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> Contents(const Scratch& dir) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.dir())) {
+    const std::string name = entry.path().filename().string();
+    files.emplace_back(name, dir.Read(name).value_or("<not a file>"));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_F(CheckerTest, ShowsTheBulletinsTheGeneratorWrites) {
+  WriteLibrary(kOne + "@0002 the quote to show\nFirst line\n\n" + std::string(80, 'w') +
+               "\nTab\there, \x82\xb0 and \x1b[31mred\n~\n");
+  WriteState(StateFileBytes("@0001", 4, 3, 0));
+  ASSERT_EQ(Generate("03-05").status, 0);
+  const auto before = Contents(data);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"0002", "--txt"}, Txt()},
+      {{"0002", "--raw"}, Ans()},
+      {{"--raw", "0002"}, Ans()},
+      {{"0002"}, Utf8FromCp437(Ans())},
+  };
+  for (const auto& [args, shown] : cases) {
+    SCOPED_TRACE(args.back());
+    const RunResult run = Check(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, AsConsoleOutput(shown));
+  }
+  EXPECT_EQ(Contents(data), before);
+}
+
+TEST_F(CheckerTest, AQuoteTheLibraryLacks) {
+  WriteLibrary(kOne + "~0003\n");
+  const RunResult missing = Check({"0009"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out,
+            "No line of ZK-QUOTE.LST matches quote 0009: the generator would show quote 0001 "
+            "instead.\n");
+  // A tilde line that matches is an empty quote, not a missing one.
+  const RunResult empty = Check({"0003", "--txt"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, AsConsoleOutput(TxtBulletin({})));
+}
+
+TEST_F(CheckerTest, WrongArgumentsAndAMissingLibrary) {
+  WriteLibrary(kOne);
+  const std::vector<std::string> wrong[] = {
+      {},
+      {data.dir(), "12"},
+      {data.dir(), "--txt"},
+      {data.dir(), "0001", "--txt", "--raw"},
+      {data.dir(), "0001", "x"},
+      {data.dir(), "--all"},
+  };
+  for (const auto& args : wrong) {
+    SCOPED_TRACE(args.size());
+    const RunResult run = RunProgram(kChecker, args, {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with("usage: CHECKLST DIR\n")) << run.err;
+  }
+  const RunResult help = RunProgram(kChecker, {"--help"}, {});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("usage: CHECKLST DIR\n"));
+  EXPECT_EQ(help.err, "");
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{data.Path("missing")}, {data.Path("missing"), "0001"}}) {
+    const RunResult run = RunProgram(kChecker, args, {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with("CHECKLST: cannot read ")) << run.err;
+  }
+}
+
+}  // namespace
