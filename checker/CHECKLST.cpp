@@ -195,8 +195,9 @@ int Preview(const char* dir, const char* digits, Show show) {
   CopyQuote(library, qId, txt, ans);
   WriteTxtFooter(txt);
   WriteAnsFooter(ans);
-  const bool written = txt.Close() & ans.Close();
-  return written ? 0 : 2;
+  const bool txtWritten = txt.Close();
+  const bool ansWritten = ans.Close();
+  return txtWritten && ansWritten ? 0 : 2;
 }
 
 [[noreturn]] void Usage(bool asked) {

@@ -27,3 +27,8 @@ CopiedQuote ReferenceCopy(std::string_view library, std::string_view number,
                           const std::string& dir);
 // The generator's own lookup on the library file at `path`.
 CopiedQuote GeneratorCopy(const std::string& path, std::string_view number, const std::string& dir);
+
+// The bulletins that the pieces [first, first + count) make as quote lines, the lines boxed by
+// the generator's writer: what a lookup that found them copies.
+CopiedQuote BoxPieces(const std::vector<std::string>& pieces, std::size_t first,
+                      std::size_t count, bool found, const std::string& dir);
