@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The library scan against grep and wc: for each generated library, the median time of a due
 # ZK-BBS run whose quote number is absent (a full scan, then the fallback pass for 0001),
-# of `grep -c '^.9999'` and of `wc -l` on the same cached file, the ratios, and the peak
-# resident memory of ZK-BBS.
+# of a CHECKLST run over the whole library, of `grep -c '^.9999'` and of `wc -l` on the same
+# cached file, the ratios, and the peak resident memory of ZK-BBS and of CHECKLST.
 #
 #   bench/run.sh [RUNS]
 #
 # Targets for the 256 MiB libraries: ZK-BBS at most 1.0 times grep and 2.0 times wc, at most
-# 4 MiB of memory, and the same memory within 0.5 MiB for 1 MiB and for 256 MiB.
+# 4 MiB of memory, and the same memory within 0.5 MiB for 1 MiB and for 256 MiB; CHECKLST
+# at most 3.0 times wc, with memory as flat.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
@@ -25,8 +26,9 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j --target ZK-BBS zk-make-library >/dev/null
+cmake --build build-bench -j --target ZK-BBS CHECKLST zk-make-library >/dev/null
 zkbbs=$PWD/build-bench/ZK-BBS
+checklst=$PWD/build-bench/CHECKLST
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -38,7 +40,12 @@ median() { # the median, in seconds, of a command in hyperfine's CSV export
   awk -F, -v n="$2" 'NR > 1 && index($1, n) == 1 { print $4 }' "$1"
 }
 
-printf '%-18s %10s %10s %10s %9s %9s %10s\n' library ZK-BBS grep wc /grep /wc "peak RSS"
+peak() { # the peak resident memory of a command, in KiB; CHECKLST exits 1 on findings
+  { /usr/bin/time -v "$@" 2>&1 >/dev/null || true; } | awk -F: '/Maximum resident/ { print $2 }'
+}
+
+printf '%-18s %10s %10s %10s %9s %9s %10s %10s %9s %10s\n' library ZK-BBS grep wc /grep /wc \
+  "peak RSS" CHECKLST /wc "peak RSS"
 for sizes in "1 short" "256 short" "256 long"; do
   set -- $sizes
   mkdir -p "$work/data"
@@ -48,13 +55,17 @@ for sizes in "1 short" "256 short" "256 long"; do
   # that the shell's start-up is not timed with them.
   hyperfine -N --style none --ignore-failure --warmup 3 --runs "$runs" \
     --export-csv "$work/times.csv" --prepare "sh -c \"$state\"" \
-    "$zkbbs $work/data" "grep -c '^.9999' $lib" "wc -l $lib" >/dev/null 2>&1
+    "$zkbbs $work/data" "$checklst $work/data" "grep -c '^.9999' $lib" "wc -l $lib" \
+    >/dev/null 2>&1
   z=$(median "$work/times.csv" "$zkbbs")
+  c=$(median "$work/times.csv" "$checklst")
   g=$(median "$work/times.csv" grep)
   w=$(median "$work/times.csv" wc)
   eval "$state"
-  rss=$(/usr/bin/time -v "$zkbbs" "$work/data" 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 }')
-  awk -v l="$1 MiB $2" -v z="$z" -v g="$g" -v w="$w" -v r="$rss" 'BEGIN {
-    printf "%-18s %9.1fms %9.1fms %9.1fms %8.2fx %8.2fx %7.2f MiB\n", l, z * 1000, g * 1000, w * 1000, z / g, z / w, r / 1024 }'
+  rss=$(peak "$zkbbs" "$work/data")
+  crss=$(peak "$checklst" "$work/data")
+  awk -v l="$1 MiB $2" -v z="$z" -v g="$g" -v w="$w" -v r="$rss" -v c="$c" -v cr="$crss" 'BEGIN {
+    printf "%-18s %9.1fms %9.1fms %9.1fms %8.2fx %8.2fx %7.2f MiB %9.1fms %8.2fx %7.2f MiB\n",
+      l, z * 1000, g * 1000, w * 1000, z / g, z / w, r / 1024, c * 1000, c / w, cr / 1024 }'
   rm -rf "$work/data"
 done

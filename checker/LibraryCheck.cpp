@@ -13,6 +13,11 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Whether a line outside every quote's text can match a number or look like a header.
+bool MayMatter(const char* piece, long length) {
+  return piece[0] == '@' || IsDigit(piece[0]) || (length >= 5 && IsDigit(piece[1]));
+}
+
 int TextIndex(FindingKind kind) {
   return static_cast<int>(kind) - kFirstTextKind;
 }
@@ -59,8 +64,9 @@ struct LibraryCheck::Line {
   std::uint32_t textPieces = 0;  // the pieces shown as box lines
   std::int16_t quote = kNone;    // whose text it is, from its first piece of text on
   bool headerFirst = false;      // its first piece heads a quote
-  std::size_t firstShown = 0;    // the bytes its first piece shows, up to any NUL
-  std::array<char, 16> split{};  // "abcdef|ghijkl": where the box splits it
+  std::array<char, 16> split{};  // "abcdef|ghijkl": where the box splits a long line
+  // What its text holds, set from its first piece of text on.
+  std::size_t firstShown = 0;  // the bytes its first piece shows, up to any NUL
   bool tab = false;
   bool nul = false;
   int control = -1;
@@ -73,9 +79,25 @@ bool LibraryCheck::Run(const char* path) {
   Reset();
   TextReader library;
   if (!library.Open(path)) return false;
-  char piece[qLen];
+  char scratch[qLen];
   Line line;
-  for (long length; (length = library.ReadLine(piece, qLen)) >= 0;) ReadPiece(piece, length, line);
+  const char* piece;
+  // Most lines of a large library are neither text that shows nor anything like a header:
+  // a whole line that no number can match, outside every quote's text, is only counted.
+  std::uint64_t passed = 0;
+  for (long length; (length = library.NextPiece(piece, scratch, qLen)) >= 0;) {
+    if (open_ == kNone && line.pieces == 0 && static_cast<std::size_t>(length) < kPieceSize &&
+        pieces_ > 0 && !MayMatter(piece, length)) {
+      ++passed;
+      continue;
+    }
+    pieces_ += passed;
+    lineNumber_ += passed;
+    passed = 0;
+    ReadPiece(piece, length, line);
+  }
+  pieces_ += passed;
+  lineNumber_ += passed;
   if (line.pieces > 0) EndLine(line);
   Finish(library);
   return true;
@@ -94,11 +116,21 @@ void LibraryCheck::Reset() {
 void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
   ++pieces_;
   const bool atLineStart = line.pieces == 0;
-  if (atLineStart) line = Line{.number = lineNumber_};
+  if (atLineStart) {
+    line.number = lineNumber_;
+    line.length = 0;
+    line.textPieces = 0;
+    line.quote = kNone;
+    line.headerFirst = false;
+  }
   const int number = HeaderNumber(piece, length);
   const bool tilde = IsTerminator(piece);
 
-  if (open_ == kNone && atLineStart) CheckHeaderForm(piece, length, number, line.number);
+  // Only a line that starts like a header but matches no number, or the very first, can be
+  // a header gone wrong.
+  if (open_ == kNone && atLineStart &&
+      ((number < 0 && (piece[0] == '@' || IsDigit(piece[0]))) || pieces_ == 1))
+    CheckHeaderForm(piece, length, number, line.number);
   bool opens = false;
   if (number >= 0) {
     QuoteEntry& entry = entries_[number];
@@ -142,6 +174,7 @@ void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
   // its second.
   constexpr std::size_t kAround = 6;
   if (line.pieces == 0 && static_cast<std::size_t>(length) == kPieceSize) {
+    line.split.fill('\0');
     std::memcpy(line.split.data(), piece + kPieceSize - kAround, kAround);
     line.split[kAround] = '|';
   } else if (line.pieces == 1) {
@@ -195,11 +228,14 @@ void LibraryCheck::CloseText(bool terminated) {
 }
 
 void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
-  if (line.quote == kNone) line.quote = open_;
-  ++line.textPieces;
+  if (line.textPieces++ == 0) {
+    line.quote = open_;
+    line.firstShown = strnlen(piece, static_cast<std::size_t>(length));
+    line.tab = line.nul = false;
+    line.control = -1;
+    line.utf8Count = 0;
+  }
   const auto size = static_cast<std::size_t>(length);
-  const std::size_t shown = strnlen(piece, size);
-  if (line.pieces == 0) line.firstShown = shown;
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece);
   const auto* end = bytes + size;
   for (const auto* at = bytes; at < end; ++at) {
@@ -264,8 +300,15 @@ void LibraryCheck::EndLine(Line& line) {
   ++lineNumber_;
 }
 
-void LibraryCheck::Add(Finding finding) {
-  if (!IsTextKind(finding.kind) && ++totals_[static_cast<int>(finding.kind)] > kListed) return;
+bool LibraryCheck::Counted(FindingKind kind) {
+  return ++totals_[static_cast<int>(kind)] <= kListed;
+}
+
+void LibraryCheck::Add(const Finding& finding) {
+  if (IsTextKind(finding.kind) || Counted(finding.kind)) Store(finding);
+}
+
+void LibraryCheck::Store(Finding finding) {
   if (findingCount_ == findings_.size()) return;
   finding.sequence = static_cast<std::uint32_t>(findingCount_);
   findings_[findingCount_++] = finding;

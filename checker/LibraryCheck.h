@@ -105,7 +105,11 @@ class LibraryCheck {
   void CloseText(bool terminated);
   void CheckTextPiece(const char* piece, long length, Line& line);
   void EndLine(Line& line);
-  void Add(Finding finding);
+  // A finding other than of text counts, and is kept while fewer than kListed of its kind
+  // are; one of text is kept, and counted once the rotation is known.
+  bool Counted(FindingKind kind);
+  void Add(const Finding& finding);
+  void Store(Finding finding);
   void AddTextFinding(Finding finding);
   void ResolveOwners();
   void Finish(TextReader& library);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+
 namespace {
 
 constexpr char kCtrlZ = '\x1a';
@@ -48,7 +49,9 @@ void TextReader::Attach(FileHandle file) {
   owned_ = false;
   ended_ = file == kNoFile;
   ctrlZ_ = false;
+  window_ = nullptr;
   atLineStart_ = true;
+  std::fill(block_.begin() + kBlockSize, block_.end(), '\0');
   next_ = end_ = block_.data();
 }
 
@@ -59,13 +62,14 @@ void TextReader::Close() {
 
 bool TextReader::Refill() {
   while (!ended_) {
-    const long got = ReadFromFile(file_, block_.data(), block_.size());
+    const long got = ReadFromFile(file_, block_.data(), kBlockSize);
     if (got <= 0) {
       ended_ = true;
       break;
     }
     next_ = block_.data();
     end_ = blockEnd_ = next_ + got;
+    window_ = nullptr;
     if (const char* stop = Find(next_, end_, kCtrlZ)) {
       end_ = stop;
       ended_ = ctrlZ_ = true;
@@ -101,13 +105,85 @@ long TextReader::ReadLine(char* line, std::size_t size) {
   return static_cast<long>(stored);
 }
 
+// The first LF in [from, limit) and the first CR before it, each nullptr where there is none.
+// The block is looked at in windows of 64 bytes, each turned into bit masks of its LFs and
+// CRs once, so that the pieces of short lines cost a few bit operations each.
+void TextReader::ScanPiece(const char* from, const char* limit, const char*& lf, const char*& cr) {
+  lf = cr = nullptr;
+#if defined(__SSE2__)
+  for (const char* at = from; at < limit;) {
+    if (window_ == nullptr || at < window_ || at >= window_ + 64) {
+      window_ = block_.data() + ((at - block_.data()) & ~std::ptrdiff_t{63});
+      LoadWindow();
+    }
+    const auto shift = static_cast<unsigned>(at - window_);
+    const auto span = std::min<std::size_t>(64 - shift, limit - at);
+    const std::uint64_t keep = span == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << span) - 1;
+    const std::uint64_t lfs = lfBits_ >> shift & keep;
+    std::uint64_t crs = crBits_ >> shift & keep;
+    if (lfs != 0) {
+      const int offset = __builtin_ctzll(lfs);
+      lf = at + offset;
+      crs &= (std::uint64_t{1} << offset) - 1;
+    }
+    if (cr == nullptr && crs != 0) cr = at + __builtin_ctzll(crs);
+    if (lf != nullptr) return;
+    at += span;
+  }
+#else
+  lf = Find(from, limit, '\n');
+  cr = Find(from, lf != nullptr ? lf : limit, '\r');
+#endif
+}
+
+long TextReader::NextPieceSlowly(const char*& piece, char* scratch, std::size_t size) {
+  const std::size_t room = size - 1;
+  if (next_ != end_) {
+    const char* limit = next_ + std::min<std::size_t>(end_ - next_, room);
+    const char* lf = nullptr;
+    const char* cr = nullptr;
+#if defined(__SSE2__)
+    // Most lines end within the window the last one ended in.
+    if (window_ != nullptr && next_ >= window_ && next_ < window_ + 64) {
+      const auto shift = static_cast<unsigned>(next_ - window_);
+      const std::uint64_t lfs = lfBits_ >> shift;
+      const auto offset = static_cast<std::size_t>(__builtin_ctzll(lfs | std::uint64_t{1} << 63));
+      if (lfs != 0 && offset < static_cast<std::size_t>(limit - next_)) {
+        lf = next_ + offset;
+        const std::uint64_t crs = crBits_ >> shift & ((std::uint64_t{1} << offset) - 1);
+        cr = crs != 0 ? next_ + __builtin_ctzll(crs) : nullptr;
+      }
+    }
+    if (lf == nullptr)
+#endif
+      ScanPiece(next_, limit, lf, cr);
+    // A whole piece: up to its LF, or as many bytes as a piece holds. The only CR it may
+    // hold is the one of a CR LF line end.
+    const char* stop = nullptr;
+    if (lf != nullptr && (cr == nullptr || cr == lf - 1))
+      stop = cr != nullptr ? cr : lf;
+    else if (lf == nullptr && cr == nullptr && static_cast<std::size_t>(limit - next_) == room)
+      stop = limit;
+    if (stop != nullptr) {
+      piece = next_;
+      const long length = stop - next_;
+      next_ = lf != nullptr ? lf + 1 : limit;
+      atLineStart_ = lf != nullptr;
+      return length;
+    }
+  }
+  piece = scratch;
+  return ReadLine(scratch, size);
+}
+
 std::uint64_t TextReader::CountBytesAfterEnd() {
   if (!ctrlZ_) return 0;
   std::uint64_t count = static_cast<std::uint64_t>(blockEnd_ - end_) - 1;
-  for (long got; (got = ReadFromFile(file_, block_.data(), block_.size())) > 0;)
+  for (long got; (got = ReadFromFile(file_, block_.data(), kBlockSize)) > 0;)
     count += static_cast<std::uint64_t>(got);
   ctrlZ_ = false;
   next_ = end_ = blockEnd_ = block_.data();
+  window_ = nullptr;
   return count;
 }
 

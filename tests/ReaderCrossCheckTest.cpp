@@ -80,8 +80,11 @@ TEST(ReaderCrossCheckTest, PiecesAreThoseOfTheByteRules) {
   for (const std::string& input : Inputs()) {
     dir.Write("LIB", input);
     for (const std::size_t size : {2, 10, 75}) {
-      ASSERT_EQ(ReaderPieces(dir.Path("LIB"), size), ReferencePieces(input, size))
+      const std::vector<std::string> reference = ReferencePieces(input, size);
+      ASSERT_EQ(ReaderPieces(dir.Path("LIB"), size), reference)
           << "buffer of " << size << " on input of " << input.size() << " bytes";
+      ASSERT_EQ(ReaderPieces(dir.Path("LIB"), size, /*viewed=*/true), reference)
+          << "viewed, buffer of " << size << " on input of " << input.size() << " bytes";
     }
   }
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the .deb and the Windows .zip with CPack, installs the .deb with dpkg (as root),
-# runs the installed ZK-BBS on the installed sample library, renders the installed manual
+# runs the installed CHECKLST and ZK-BBS on the installed sample library, renders the installed manual
 # pages and removes the package again.
 #
 #   tests/packages.sh
@@ -17,16 +17,17 @@ cmake --build build-win -j >/dev/null
 
 zip=$(ls build-win/zk-bbs-*-windows-x86_64.zip)
 listing=$(cmake -E tar tf "$zip")
-for exe in ZK-BBS EDITSTAT SHOWSTAT; do
+for exe in ZK-BBS EDITSTAT SHOWSTAT CHECKLST; do
   grep -q "/bin/$exe.EXE\$" <<<"$listing" || { echo "$zip lacks $exe.EXE" >&2; exit 1; }
 done
-echo "$zip: the three programs, the manual pages and the sample library"
+echo "$zip: the four programs, the manual pages and the sample library"
 
 deb=$(ls build-pkg/zk-bbs_*_amd64.deb)
 dpkg -i "$deb" >/dev/null
 trap 'dpkg -r zk-bbs >/dev/null' EXIT
 work=$(mktemp -d)
 cp /usr/share/doc/zk-bbs/examples/ZK-QUOTE.LST "$work/"
+/usr/bin/CHECKLST "$work" | grep -q '^No findings\.$'
 /usr/bin/ZK-BBS "$work" 2>/dev/null
 if [ "$(date +%m-%d)" != 01-01 ]; then  # with no state file nothing is due on 1 January
   grep -q 'Zephyrkind (ZK-BBS)' "$work/QUOTE.TXT"
@@ -34,7 +35,7 @@ if [ "$(date +%m-%d)" != 01-01 ]; then  # with no state file nothing is due on 1
 fi
 (cd "$work" && /usr/bin/SHOWSTAT >/dev/null 2>&1) || [ "$(date +%m-%d)" = 01-01 ]
 rm -rf "$work"
-for page in ZK-BBS EDITSTAT SHOWSTAT; do
+for page in ZK-BBS EDITSTAT SHOWSTAT CHECKLST; do
   MANWIDTH=80 man -l "/usr/share/man/man1/$page.1" | grep -q "^NAME"
 done
 echo "$deb: installed, ran on the sample library, manual pages render"

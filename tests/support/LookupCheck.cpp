@@ -79,13 +79,18 @@ std::vector<std::string> ReferencePieces(std::string_view data, std::size_t size
   return pieces;
 }
 
-std::vector<std::string> ReaderPieces(const std::string& path, std::size_t size) {
+std::vector<std::string> ReaderPieces(const std::string& path, std::size_t size, bool viewed) {
   std::vector<std::string> pieces;
   TextReader reader;
   reader.Open(path.c_str());
   std::vector<char> line(size);
-  for (long length; (length = reader.ReadLine(line.data(), size)) >= 0;)
-    pieces.emplace_back(line.data(), static_cast<std::size_t>(length));
+  for (;;) {
+    const char* piece = line.data();
+    const long length =
+        viewed ? reader.NextPiece(piece, line.data(), size) : reader.ReadLine(line.data(), size);
+    if (length < 0) break;
+    pieces.emplace_back(piece, static_cast<std::size_t>(length));
+  }
   return pieces;
 }
 

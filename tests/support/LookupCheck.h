@@ -10,8 +10,10 @@
 // The pieces that reads into a buffer of `size` bytes get from `data`: CRs dropped, the
 // first Ctrl-Z ends it, a piece ends after an LF (not kept) or after size - 1 bytes.
 std::vector<std::string> ReferencePieces(std::string_view data, std::size_t size);
-// The same through the generator's reader, on the file at `path`.
-std::vector<std::string> ReaderPieces(const std::string& path, std::size_t size);
+// The same through the generator's reader, on the file at `path`: by ReadLine(), or by
+// NextPiece() where `viewed`.
+std::vector<std::string> ReaderPieces(const std::string& path, std::size_t size,
+                                      bool viewed = false);
 
 // What one lookup pass writes into the two bulletins, and whether any header matched.
 struct CopiedQuote {
