@@ -27,7 +27,8 @@ constexpr std::string_view kUsage =
     "QUOTE.ANS for this terminal, QUOTE.TXT with --txt, the exact bytes of QUOTE.ANS with\n"
     "--raw. No file is changed.\n"
     "\n"
-    "Exit status: 0 no finding, 1 findings or no such quote, 2 an error.\n";
+    "Exit status: 0 no finding, 1 findings or no such quote, 2 an error.\n"
+    "CHECKLST --version prints its version.\n";
 
 enum class Show { kFindings, kAnsi, kTxt, kRaw };
 
@@ -223,6 +224,10 @@ int main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
     const std::string_view arg = argv[k];
     if (arg == "--help") Usage(true);
+    if (arg == "--version") {
+      WriteToOutput("CHECKLST " ZK_VERSION "\n");
+      EndProcess(0);
+    }
     if (arg == "--txt" || arg == "--raw") {
       if (show != Show::kAnsi) Usage(false);
       show = arg == "--txt" ? Show::kTxt : Show::kRaw;

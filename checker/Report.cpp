@@ -47,6 +47,13 @@ std::string_view TextOf(const Finding& finding) {
   return {finding.text.data(), strnlen(finding.text.data(), finding.text.size())};
 }
 
+// Bytes `from` to `from + count` of a finding's text, as far as it goes.
+std::string_view TextOf(const Finding& finding, std::size_t from, std::size_t count) {
+  const std::string_view text = TextOf(finding);
+  from = std::min(from, text.size());
+  return {text.data() + from, std::min(count, text.size() - from)};
+}
+
 void Describe(Text& out, const Finding& f) {
   using enum FindingKind;
   const std::uint64_t n = f.detail;
@@ -63,7 +70,7 @@ void Describe(Text& out, const Finding& f) {
     case kMissingFirstCharacter:
       out.Quoted(TextOf(f)) << " is never taken as a header: its first character is missing, so "
                                "characters 1 to 4 are ";
-      out.Quoted(TextOf(f).substr(1, 4)) << "; start it with \"@" << TextOf(f).substr(0, 4) << "\"";
+      out.Quoted(TextOf(f, 1, 4)) << "; start it with \"@" << TextOf(f, 0, 4) << "\"";
       break;
     case kDuplicate:
       out << "quote ";
@@ -119,7 +126,7 @@ void Describe(Text& out, const Finding& f) {
       break;
     case kNoTerminatorBeforeHeader:
       out << "no ~ line before ";
-      out.Quoted(TextOf(f).substr(0, 5)) << ", so quote ";
+      out.Quoted(TextOf(f, 0, 5)) << ", so quote ";
       out.Quote(f.quote) << "'s bulletin shows this line and the text after it too";
       break;
     case kWide:

@@ -1,8 +1,11 @@
 // EDITSTAT: sets the generator's state by hand. It asks for the quote reference, the day and
 // month of the last change and the update option, and writes them as ZK-BBS.DAT in the
-// current directory. Nothing is checked: what is typed is stored.
+// directory given, or in the current one. Nothing is checked: what is typed is stored.
+
+#include <string_view>
 
 #include "editor/Answers.h"
+#include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/DirectoryLock.h"
 #include "platform/TextFile.h"
@@ -35,18 +38,40 @@ void AskForSettings(AnswerReader& answers, QuoteStat& settings) {
   answers.ReadNumber(settings.runOpt);
 }
 
+constexpr std::string_view kUsage =
+    "usage: EDITSTAT [DIR]\n"
+    "\n"
+    "Asks for the quote reference, the day and the month of the last change and the\n"
+    "update option, and writes them as ZK-BBS.DAT in DIR, or in the current directory.\n";
+
+constexpr std::size_t kPathSize = 4096;
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  AnswerHelpAndVersion(argc, argv, "EDITSTAT", kUsage);
+  if (argc > 2) {
+    WriteToError(kUsage);
+    return 2;
+  }
+  const char* dir = argc == 2 ? argv[1] : ".";
+  char DATPath[kPathSize];
+  if (argc == 2 && !JoinPath(DATPath, kPathSize, dir, kStateFileName)) {
+    WriteToError("EDITSTAT: the directory name is too long\n");
+    return 2;
+  }
+  const char* path = argc == 2 ? DATPath : kStateFileName;
+
   QuoteStat settings{};  // what the answers leave unset is zero
   TextReader input;
   input.Attach(StandardInput());
   AnswerReader answers(input);
   AskForSettings(answers, settings);
   FlushOutput();
-  const DirectoryLock lock(".", DirectoryLock::Mode::kExclusive);
-  if (!WriteStateFile(kStateFileName, settings)) {
-    WriteToError("\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
+  const DirectoryLock lock(dir, DirectoryLock::Mode::kExclusive);
+  if (!WriteStateFile(path, settings)) {
+    WriteToError(argc == 2 ? "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n"
+                           : "\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
     return 1;
   }
   return 0;

@@ -8,6 +8,7 @@
 
 #include "library/Bulletin.h"
 #include "platform/Clock.h"
+#include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/DirectoryLock.h"
 #include "platform/Files.h"
@@ -22,10 +23,13 @@ constexpr std::size_t kPathSize = 50;
 
 char zkDir[kMaxDirLength + 1];
 
+constexpr std::string_view kUsage =
+    "\nFormat for running ZK-BBS.EXE:"
+    "\n\n     ZK-BBS [dirpath]"
+    "\n\nWhere [dirpath] is the name of the main ZK-BBS directory.\n";
+
 [[noreturn]] void Usage() {
-  WriteToError("\nFormat for running ZK-BBS.EXE:");
-  WriteToError("\n\n     ZK-BBS [dirpath]");
-  WriteToError("\n\nWhere [dirpath] is the name of the main ZK-BBS directory.\n");
+  WriteToError(kUsage);
   EndProcess(255);
 }
 
@@ -134,6 +138,7 @@ void SetNewQ(QuoteStat qInfo, QuoteStat& newQinfo) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  AnswerHelpAndVersion(argc, argv, "ZK-BBS", kUsage);
   if (argc != 2) Usage();
   const std::size_t length = std::strlen(argv[1]);
   if (length > kMaxDirLength) Usage();

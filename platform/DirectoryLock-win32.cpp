@@ -15,7 +15,9 @@ bool MakeMutexName(const char* dir, const char* space, char (&name)[64]) {
   char full[4 * MAX_PATH];
   DWORD length = GetFullPathNameA(dir, sizeof full, full, nullptr);
   if (length == 0 || length >= sizeof full) return false;
-  CharUpperBuffA(full, length);
+  if (LCMapStringA(LOCALE_INVARIANT, LCMAP_UPPERCASE, full, static_cast<int>(length), full,
+                   static_cast<int>(length)) == 0)
+    return false;
   while (length > 3 && (full[length - 1] == '\\' || full[length - 1] == '/')) --length;
   std::uint64_t hash = 14695981039346656037u;  // FNV-1a: mutex names cannot hold a path
   for (DWORD i = 0; i < length; ++i) {

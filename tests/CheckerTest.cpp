@@ -27,6 +27,11 @@ struct FindingCase {
   std::vector<Expected> findings;
 };
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const FindingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 const FindingCase kFindingCases[] = {
     {"Clean", kOne + "@0002\ntwo\n\n~\n", {}},
     {"ThreeDigits",

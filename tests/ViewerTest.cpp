@@ -96,13 +96,12 @@ TEST_F(ToolTest, ViewerReportsAMissingStateFileAndCreatesNone) {
 
 // The viewer only reads: a read-only file in a read-only directory shows as usual, and
 // arguments change nothing.
-TEST_F(ToolTest, ViewerReadsAReadOnlyFileAndIgnoresArguments) {
+TEST_F(ToolTest, ViewerReadsAReadOnlyFileInAReadOnlyDirectory) {
   dir.Write("ZK-BBS.DAT", StateFileBytes("@0042", 512, 10, 1));
   dir.MakeReadOnly("ZK-BBS.DAT");
   dir.HandToUnprivilegedUser();
   chmod(dir.dir().c_str(), 0555);
-  const RunResult run =
-      RunProgram(kViewer, {"ZK-BBS.DAT", "/"}, {.cwd = dir.dir(), .unprivileged = true});
+  const RunResult run = RunProgram(kViewer, {}, {.cwd = dir.dir(), .unprivileged = true});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Report("@0042", "26", "10", "1"));
   EXPECT_EQ(run.err, "");

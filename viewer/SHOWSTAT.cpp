@@ -1,9 +1,10 @@
-// SHOWSTAT: prints the state that ZK-BBS.DAT in the current directory holds: the quote
-// reference, the day and month of the last change and the update option.
+// SHOWSTAT: prints the state that ZK-BBS.DAT in the directory given, or in the current one,
+// holds: the quote reference, the day and month of the last change and the update option.
 
 #include <charconv>
 #include <string_view>
 
+#include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/DirectoryLock.h"
 #include "state/QuoteStat.h"
@@ -32,19 +33,40 @@ void WriteReport(const QuoteStat& inQuote) {
   WriteToOutput("\n");
 }
 
+constexpr std::string_view kUsage =
+    "usage: SHOWSTAT [DIR]\n"
+    "\n"
+    "Prints the state that ZK-BBS.DAT in DIR, or in the current directory, holds: the quote\n"
+    "reference, the day and the month of the last change and the update option.\n";
+
+constexpr std::size_t kPathSize = 4096;
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  AnswerHelpAndVersion(argc, argv, "SHOWSTAT", kUsage);
+  if (argc > 2) {
+    WriteToError(kUsage);
+    return 2;
+  }
+  const bool given = argc == 2;
+  const char* dir = given ? argv[1] : ".";
+  char DATPath[kPathSize];
+  if (given && !JoinPath(DATPath, kPathSize, dir, kStateFileName)) {
+    WriteToError("SHOWSTAT: the directory name is too long\n");
+    return 2;
+  }
   QuoteStat inQuote;
   int got;
   {
-    const DirectoryLock lock(".", DirectoryLock::Mode::kShared);
-    got = ReadStateFile(kStateFileName, inQuote);
+    const DirectoryLock lock(dir, DirectoryLock::Mode::kShared);
+    got = ReadStateFile(given ? DATPath : kStateFileName, inQuote);
   }
   WriteReport(inQuote);
   FlushOutput();
   if (got < 0) {
-    WriteToError("\nZK-BBS.DAT file not found in the current directory!\n");
+    WriteToError(given ? "\nZK-BBS.DAT file not found in the specified directory!\n"
+                       : "\nZK-BBS.DAT file not found in the current directory!\n");
     return 1;
   }
   if (got < static_cast<int>(kRecordSize)) {
