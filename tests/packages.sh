@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the .deb and the Windows .zip with CPack, installs the .deb with dpkg (as root),
-# runs the installed CHECKLST and ZK-BBS on the installed sample library, renders the installed manual
-# pages and removes the package again.
+# Builds the .deb and the Windows .zip with CPack and checks them as a user would meet them:
+# lintian passes the .deb with no error or warning; the .zip holds the programs, the sample
+# library, the licence and the documents as Windows text; the .deb installed with dpkg (as
+# root) runs CHECKLST and ZK-BBS on the installed sample library and its manual pages render.
+# The package is removed again.
 #
 #   tests/packages.sh
 set -euo pipefail
@@ -16,13 +18,25 @@ cmake --build build-win -j >/dev/null
 (cd build-win && cpack >/dev/null)
 
 zip=$(ls build-win/zk-bbs-*-windows-x86_64.zip)
+top=$(basename "$zip" .zip)
 listing=$(cmake -E tar tf "$zip")
-for exe in ZK-BBS EDITSTAT SHOWSTAT CHECKLST; do
-  grep -q "/bin/$exe.EXE\$" <<<"$listing" || { echo "$zip lacks $exe.EXE" >&2; exit 1; }
+for file in ZK-BBS.EXE EDITSTAT.EXE SHOWSTAT.EXE CHECKLST.EXE ZK-QUOTE.LST README.txt \
+  LICENSE.txt ZK-BBS.txt EDITSTAT.txt SHOWSTAT.txt CHECKLST.txt; do
+  grep -qx "$top/$file" <<<"$listing" || { echo "$zip lacks $top/$file" >&2; exit 1; }
 done
-echo "$zip: the four programs, the manual pages and the sample library"
+if grep -v -x -E "$top/[^/]+" <<<"$listing"; then
+  echo "$zip holds more than one folder of files" >&2
+  exit 1
+fi
+for text in README.txt LICENSE.txt CHECKLST.txt; do
+  unzip -p "$zip" "$top/$text" | LC_ALL=C grep -q $'[^\r]$' &&
+    { echo "$zip: $text has a line without CR LF" >&2; exit 1; }
+done
+echo "$zip: the four programs, the sample library, the licence and the documents as text"
 
 deb=$(ls build-pkg/zk-bbs_*_amd64.deb)
+lintian --fail-on error,warning "$deb" 2>/dev/null
+echo "$deb: lintian finds no error or warning"
 dpkg -i "$deb" >/dev/null
 trap 'dpkg -r zk-bbs >/dev/null' EXIT
 work=$(mktemp -d)
@@ -33,9 +47,10 @@ if [ "$(date +%m-%d)" != 01-01 ]; then  # with no state file nothing is due on 1
   grep -q 'Zephyrkind (ZK-BBS)' "$work/QUOTE.TXT"
   [ -s "$work/QUOTE.ANS" ] && [ -s "$work/ZK-BBS.DAT" ]
 fi
-(cd "$work" && /usr/bin/SHOWSTAT >/dev/null 2>&1) || [ "$(date +%m-%d)" = 01-01 ]
+/usr/bin/SHOWSTAT "$work" >/dev/null 2>&1 || [ "$(date +%m-%d)" = 01-01 ]
 rm -rf "$work"
 for page in ZK-BBS EDITSTAT SHOWSTAT CHECKLST; do
-  MANWIDTH=80 man -l "/usr/share/man/man1/$page.1" | grep -q "^NAME"
+  MANWIDTH=80 man -l "/usr/share/man/man1/$page.1.gz" | grep -q "^NAME"
 done
+zcat /usr/share/doc/zk-bbs/changelog.gz | grep -q '^zk-bbs (2'
 echo "$deb: installed, ran on the sample library, manual pages render"
