@@ -6,9 +6,13 @@
 #
 #   bench/run.sh [RUNS]
 #
+# Then the start-up: the mean CPU time of a due run on the sample library, of `grep -c` on
+# the same file and of an empty C program, over many rounds that run each in turn.
+#
 # Targets for the 256 MiB libraries: ZK-BBS at most 1.0 times grep and 2.0 times wc, at most
 # 4 MiB of memory, and the same memory within 0.5 MiB for 1 MiB and for 256 MiB; CHECKLST
-# at most 3.0 times wc, with memory as flat.
+# at most 3.0 times wc, with memory as flat. Start-up: at most 0.8 times grep and 1.3 times
+# the empty program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
@@ -26,7 +30,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j --target ZK-BBS CHECKLST zk-make-library >/dev/null
+cmake --build build-bench -j --target ZK-BBS CHECKLST zk-make-library zk-cpu-time >/dev/null
 zkbbs=$PWD/build-bench/ZK-BBS
 checklst=$PWD/build-bench/CHECKLST
 
@@ -69,3 +73,21 @@ for sizes in "1 short" "256 short" "256 long"; do
       l, z * 1000, g * 1000, w * 1000, z / g, z / w, r / 1024, c * 1000, c / w, cr / 1024 }'
   rm -rf "$work/data"
 done
+
+# Start-up. Option 1 makes every run due, with no state to prepare between runs; a run on a
+# day already stamped, with option 0, is the one a BBS makes at every later logon.
+rounds=$((runs * 10))
+mkdir -p "$work/due" "$work/quiet"
+cp examples/data/ZK-QUOTE.LST "$work/due/"
+cp examples/data/ZK-QUOTE.LST "$work/quiet/"
+printf '@0000\1\0\1\0\1\0' > "$work/due/ZK-BBS.DAT"
+"$zkbbs" "$work/quiet" 2>/dev/null || true  # stamps today with option 0
+cc -O2 -o "$work/empty" bench/Empty.c
+times=$(build-bench/zk-cpu-time "$rounds" -- "$zkbbs" "$work/due" -- "$zkbbs" "$work/quiet" \
+  -- grep -c '^.9999' "$work/due/ZK-QUOTE.LST" -- "$work/empty")
+read -r due quiet g e <<<"$(tr '\n' ' ' <<<"$times")"
+echo
+printf '%-18s %10s %10s %10s %9s %9s\n' "CPU a run" ZK-BBS grep empty /grep /empty
+awk -v d="$due" -v q="$quiet" -v g="$g" -v e="$e" 'BEGIN {
+  printf "%-18s %8.3fms %8.3fms %8.3fms %8.2fx %8.2fx\n", "due run", d, g, e, d / g, d / e
+  printf "%-18s %8.3fms %8.3fms %8.3fms %8.2fx %8.2fx\n", "nothing due", q, g, e, q / g, q / e }'
