@@ -140,23 +140,9 @@ long TextReader::NextPieceSlowly(const char*& piece, char* scratch, std::size_t 
   const std::size_t room = size - 1;
   if (next_ != end_) {
     const char* limit = next_ + std::min<std::size_t>(end_ - next_, room);
-    const char* lf = nullptr;
-    const char* cr = nullptr;
-#if defined(__SSE2__)
-    // Most lines end within the window the last one ended in.
-    if (window_ != nullptr && next_ >= window_ && next_ < window_ + 64) {
-      const auto shift = static_cast<unsigned>(next_ - window_);
-      const std::uint64_t lfs = lfBits_ >> shift;
-      const auto offset = static_cast<std::size_t>(__builtin_ctzll(lfs | std::uint64_t{1} << 63));
-      if (lfs != 0 && offset < static_cast<std::size_t>(limit - next_)) {
-        lf = next_ + offset;
-        const std::uint64_t crs = crBits_ >> shift & ((std::uint64_t{1} << offset) - 1);
-        cr = crs != 0 ? next_ + __builtin_ctzll(crs) : nullptr;
-      }
-    }
-    if (lf == nullptr)
-#endif
-      ScanPiece(next_, limit, lf, cr);
+    const char* lf;
+    const char* cr;
+    ScanPiece(next_, limit, lf, cr);
     // A whole piece: up to its LF, or as many bytes as a piece holds. The only CR it may
     // hold is the one of a CR LF line end.
     const char* stop = nullptr;
