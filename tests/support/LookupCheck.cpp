@@ -121,8 +121,8 @@ CopiedQuote GeneratorCopy(const std::string& path, std::string_view number,
   return out.Finish(found);
 }
 
-CopiedQuote BoxPieces(const std::vector<std::string>& pieces, std::size_t first,
-                      std::size_t count, bool found, const std::string& dir) {
+CopiedQuote BoxPieces(const std::vector<std::string>& pieces, std::size_t first, std::size_t count,
+                      bool found, const std::string& dir) {
   Bulletins out(dir);
   for (std::size_t k = first; k < first + count && k < pieces.size(); ++k)
     WriteBoxedLine(out.txt, out.ans, pieces[k].c_str());

@@ -32,5 +32,5 @@ CopiedQuote GeneratorCopy(const std::string& path, std::string_view number, cons
 
 // The bulletins that the pieces [first, first + count) make as quote lines, the lines boxed by
 // the generator's writer: what a lookup that found them copies.
-CopiedQuote BoxPieces(const std::vector<std::string>& pieces, std::size_t first,
-                      std::size_t count, bool found, const std::string& dir);
+CopiedQuote BoxPieces(const std::vector<std::string>& pieces, std::size_t first, std::size_t count,
+                      bool found, const std::string& dir);
