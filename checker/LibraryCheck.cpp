@@ -84,20 +84,21 @@ bool LibraryCheck::Run(const char* path) {
   const char* piece;
   // Most lines of a large library are neither text that shows nor anything like a header:
   // a whole line that no number can match, outside every quote's text, is only counted.
-  std::uint64_t passed = 0;
-  for (long length; (length = library.NextPiece(piece, scratch, qLen)) >= 0;) {
-    if (open_ == kNone && line.pieces == 0 && static_cast<std::size_t>(length) < kPieceSize &&
-        pieces_ > 0 && !MayMatter(piece, length)) {
-      ++passed;
-      continue;
+  for (;;) {
+    long length;
+    if (open_ == kNone && line.pieces == 0 && pieces_ > 0) {
+      std::uint64_t passed = 0;
+      while ((length = library.NextPiece(piece, scratch, qLen)) >= 0 &&
+             static_cast<std::size_t>(length) < kPieceSize && !MayMatter(piece, length))
+        ++passed;
+      pieces_ += passed;
+      lineNumber_ += passed;
+    } else {
+      length = library.NextPiece(piece, scratch, qLen);
     }
-    pieces_ += passed;
-    lineNumber_ += passed;
-    passed = 0;
+    if (length < 0) break;
     ReadPiece(piece, length, line);
   }
-  pieces_ += passed;
-  lineNumber_ += passed;
   if (line.pieces > 0) EndLine(line);
   Finish(library);
   return true;
