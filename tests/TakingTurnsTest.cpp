@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kRounds = 4;
-constexpr int kRunsAtOnce = 12;
+constexpr int kRounds = 8;
+constexpr int kRunsAtOnce = 16;
 
 // Four digits, as a header and the state hold the number.
 std::string Number(int n) {
@@ -28,13 +28,13 @@ std::string QuoteText(int n) {
   return "Quote number " + Number(n) + ".";
 }
 
-// Quotes 0001 to 0099 and 5001 to 5099; a run on 5 March with option 1 is always due.
+// Quotes 0001 to 0199 and 5001 to 5199; a run on 5 March with option 1 is always due.
 class TakingTurnsTest : public GeneratorTest {
  protected:
   void SetUp() override {
     std::string library;
     for (const int base : {0, 5000}) {
-      for (int n = base + 1; n < base + 100; ++n)
+      for (int n = base + 1; n < base + 200; ++n)
         library += Reference(n) + "\n" + QuoteText(n) + "\n~\n";
     }
     WriteLibrary(library);
