@@ -49,38 +49,48 @@ int NumberOf(const QuoteNumber& qId) {
   return HeaderNumber(qId.data(), static_cast<long>(qId.size()));
 }
 
-// What the generator shows for `qId`: a quote and the line it starts at, or the fallback.
-void DescribeLookup(Text& out, const LibraryCheck& check, const char* LSTPath,
-                    const QuoteNumber& qId) {
+// The first match of `qId` in the library: from the table for four digits, else by a pass of
+// its own.
+FirstMatch Lookup(const LibraryCheck& check, const char* LSTPath, const QuoteNumber& qId) {
   const int number = NumberOf(qId);
-  FirstMatch match;
-  if (number >= 0) {
-    const QuoteEntry& entry = check.Entry(number);
-    match = {entry.matched, entry.firstLine, entry.headerLine};
-  } else {
-    match = FindFirstMatch(LSTPath, qId);
-  }
+  if (number < 0) return FindFirstMatch(LSTPath, qId);
+  const QuoteEntry& entry = check.Entry(number);
+  return {entry.matched, entry.firstLine, entry.headerLine};
+}
+
+void WriteQuote(Text& out, const QuoteNumber& qId) {
   out << "quote ";
-  if (number >= 0)
+  if (const int number = NumberOf(qId); number >= 0)
     out.Quote(number);
   else
     out.Quoted({&qId[1], 4});
-  if (match.headerLine != 0) {
+}
+
+// A quote that some line matches: the line its text follows, or its empty box.
+void WriteMatch(Text& out, const FirstMatch& match) {
+  if (match.headerLine != 0)
     out << ", line " << match.headerLine;
-    return;
-  }
-  if (match.matched) {
+  else
     out << ", an empty box (line " << match.firstLine << ")";
+}
+
+// What the generator shows for `qId`: a quote and the line it starts at, or the fallback.
+void DescribeLookup(Text& out, const LibraryCheck& check, const char* LSTPath,
+                    const QuoteNumber& qId) {
+  const FirstMatch match = Lookup(check, LSTPath, qId);
+  WriteQuote(out, qId);
+  if (match.matched) {
+    WriteMatch(out, match);
     return;
   }
-  if (number == 1) {
+  if (NumberOf(qId) == 1) {
     out << ", which no line matches: an empty box";
     return;
   }
   out << ", which no line matches, so quote 0001 instead";
   const QuoteEntry& one = check.Entry(1);
-  if (one.headerLine != 0)
-    out << ", line " << one.headerLine;
+  if (one.matched)
+    WriteMatch(out, {one.matched, one.firstLine, one.headerLine});
   else
     out << ", an empty box";
 }
@@ -123,6 +133,13 @@ void WriteState(const LibraryCheck& check, const char* dir, const char* LSTPath)
         << state.runOpt;
     if (got < static_cast<int>(kRecordSize))
       out << " (only " << got << " of its 11 bytes: the rest is the default record's)";
+  }
+  if (const FirstMatch named = Lookup(check, LSTPath, state.qId); named.matched) {
+    out << "; it names ";
+    WriteQuote(out, state.qId);
+    WriteMatch(out, named);
+  } else {
+    out << "; it names no quote of the library";
   }
   out << ".\n";
   WriteToOutput(out.View());

@@ -208,20 +208,28 @@ TEST_F(CheckerTest, ReportsTheStateAndWhatTheNextRunShows) {
   };
   const Case cases[] = {
       {std::nullopt,
-       "State: no ZK-BBS.DAT, so the generator starts from @0000, day 1, month 1, option 0.",
+       "State: no ZK-BBS.DAT, so the generator starts from @0000, day 1, month 1, option 0; it "
+       "names no quote of the library.",
        "Next due run: quote 0001, line 1."},
       {StateFileBytes("@0001", 256, 10, 1),
-       "State: ZK-BBS.DAT holds \"@0001\", day 13, month 10, option 1.",
+       "State: ZK-BBS.DAT holds \"@0001\", day 13, month 10, option 1; it names quote 0001, "
+       "line 1.",
        "Next due run: quote 0002, line 4."},
       {StateFileBytes("@0002", 512, 3, 0),
-       "State: ZK-BBS.DAT holds \"@0002\", day 26, month 3, option 0.",
+       "State: ZK-BBS.DAT holds \"@0002\", day 26, month 3, option 0; it names quote 0002, line "
+       "4.",
        "Next due run: quote 0003, which no line matches, so quote 0001 instead, line 1."},
       {StateFileBytes("@A123", 5, 3, 0),
-       "State: ZK-BBS.DAT holds \"@A123\", day 5, month 3, option 0.",
+       "State: ZK-BBS.DAT holds \"@A123\", day 5, month 3, option 0; it names no quote of the "
+       "library.",
        "Next due run: quote \"A124\", line 7."},
+      {StateFileBytes("@A124", 5, 3, 0),
+       "State: ZK-BBS.DAT holds \"@A124\", day 5, month 3, option 0; it names quote \"A124\", "
+       "line 7.",
+       "Next due run: quote \"A125\", which no line matches, so quote 0001 instead, line 1."},
       {"@0001",
        "State: ZK-BBS.DAT holds \"@0001\", day 1, month 1, option 0 (only 5 of its 11 "
-       "bytes: the rest is the default record's).",
+       "bytes: the rest is the default record's); it names quote 0001, line 1.",
        "Next due run: quote 0002, line 4."},
   };
   WriteLibrary(kOne + "@0002\ntwo\n~\n@A124\nodd\n~\n");
