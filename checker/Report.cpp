@@ -14,6 +14,12 @@ Text& Text::operator<<(std::string_view text) {
   return *this;
 }
 
+namespace {
+
+constexpr const char* kHexDigits = "0123456789ABCDEF";
+
+}  // namespace
+
 Text& Text::Number(std::uint64_t number) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
@@ -35,7 +41,7 @@ Text& Text::Quoted(std::string_view bytes) {
       *this << std::string_view(&c, 1);
       continue;
     }
-    const char hex[] = {'\\', 'x', "0123456789ABCDEF"[byte >> 4], "0123456789ABCDEF"[byte & 15]};
+    const char hex[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
     *this << std::string_view(hex, 4);
   }
   return *this << "\"";
@@ -164,7 +170,7 @@ void Describe(Text& out, const Finding& f) {
       out << "line holds a NUL byte: only the characters before it are shown";
       break;
     case kControl: {
-      const char hex[] = {"0123456789ABCDEF"[n >> 4 & 15], "0123456789ABCDEF"[n & 15]};
+      const char hex[] = {kHexDigits[n >> 4 & 15], kHexDigits[n & 15]};
       out << "line holds the control byte 0x" << std::string_view(hex, 2)
           << ", which callers' terminals do not show as a character";
       break;

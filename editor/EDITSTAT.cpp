@@ -44,8 +44,6 @@ constexpr std::string_view kUsage =
     "Asks for the quote reference, the day and the month of the last change and the\n"
     "update option, and writes them as ZK-BBS.DAT in DIR, or in the current directory.\n";
 
-constexpr std::size_t kPathSize = 4096;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,13 +52,11 @@ int main(int argc, char** argv) {
     WriteToError(kUsage);
     return 2;
   }
-  const char* dir = argc == 2 ? argv[1] : ".";
-  char DATPath[kPathSize];
-  if (argc == 2 && !JoinPath(DATPath, kPathSize, dir, kStateFileName)) {
+  StateFileLocation file;
+  if (!file.Set(argc == 2 ? argv[1] : nullptr)) {
     WriteToError("EDITSTAT: the directory name is too long\n");
     return 2;
   }
-  const char* path = argc == 2 ? DATPath : kStateFileName;
 
   QuoteStat settings{};  // what the answers leave unset is zero
   TextReader input;
@@ -68,10 +64,11 @@ int main(int argc, char** argv) {
   AnswerReader answers(input);
   AskForSettings(answers, settings);
   FlushOutput();
-  const DirectoryLock lock(dir, DirectoryLock::Mode::kExclusive);
-  if (!WriteStateFile(path, settings)) {
-    WriteToError(argc == 2 ? "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n"
-                           : "\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
+  const DirectoryLock lock(file.dir(), DirectoryLock::Mode::kExclusive);
+  if (!WriteStateFile(file.path(), settings)) {
+    WriteToError(file.given()
+                     ? "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n"
+                     : "\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
     return 1;
   }
   return 0;

@@ -1,5 +1,6 @@
 #include "state/StateFile.h"
 
+#include "platform/Files.h"
 #include "platform/TextFile.h"
 
 int ReadStateFile(const char* path, QuoteStat& record) {
@@ -21,4 +22,10 @@ bool WriteStateFile(const char* path, const QuoteStat& record) {
   const RecordBytes bytes = ToBytes(record);
   file.Write({bytes.data(), bytes.size()});
   return file.Close();
+}
+
+bool StateFileLocation::Set(const char* dir) {
+  given_ = dir != nullptr;
+  dir_ = dir;
+  return !given_ || JoinPath(path_, kPathSize, dir, kStateFileName);
 }

@@ -1,6 +1,8 @@
 // ZK-BBS.DAT on disk: the 11 record bytes through the text-mode translation, nothing else.
 #pragma once
 
+#include <cstddef>
+
 #include "state/QuoteStat.h"
 
 constexpr const char* kStateFileName = "ZK-BBS.DAT";
@@ -13,3 +15,21 @@ int ReadStateFile(const char* path, QuoteStat& record);
 // Stores `record` as the state file at `path`. False when the file could not be opened,
 // written or closed.
 bool WriteStateFile(const char* path, const QuoteStat& record);
+
+// Where EDITSTAT and SHOWSTAT find the state file: in the directory given, or by its bare name
+// in the current directory when none is.
+class StateFileLocation {
+ public:
+  // `dir` is nullptr for the current directory. False when the path would not fit.
+  bool Set(const char* dir);
+
+  bool given() const { return given_; }
+  const char* dir() const { return given_ ? dir_ : "."; }
+  const char* path() const { return given_ ? path_ : kStateFileName; }
+
+ private:
+  static constexpr std::size_t kPathSize = 4096;
+  bool given_ = false;
+  const char* dir_ = nullptr;
+  char path_[kPathSize] = {};
+};

@@ -39,8 +39,6 @@ constexpr std::string_view kUsage =
     "Prints the state that ZK-BBS.DAT in DIR, or in the current directory, holds: the quote\n"
     "reference, the day and the month of the last change and the update option.\n";
 
-constexpr std::size_t kPathSize = 4096;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,24 +47,22 @@ int main(int argc, char** argv) {
     WriteToError(kUsage);
     return 2;
   }
-  const bool given = argc == 2;
-  const char* dir = given ? argv[1] : ".";
-  char DATPath[kPathSize];
-  if (given && !JoinPath(DATPath, kPathSize, dir, kStateFileName)) {
+  StateFileLocation file;
+  if (!file.Set(argc == 2 ? argv[1] : nullptr)) {
     WriteToError("SHOWSTAT: the directory name is too long\n");
     return 2;
   }
   QuoteStat inQuote;
   int got;
   {
-    const DirectoryLock lock(dir, DirectoryLock::Mode::kShared);
-    got = ReadStateFile(given ? DATPath : kStateFileName, inQuote);
+    const DirectoryLock lock(file.dir(), DirectoryLock::Mode::kShared);
+    got = ReadStateFile(file.path(), inQuote);
   }
   WriteReport(inQuote);
   FlushOutput();
   if (got < 0) {
-    WriteToError(given ? "\nZK-BBS.DAT file not found in the specified directory!\n"
-                       : "\nZK-BBS.DAT file not found in the current directory!\n");
+    WriteToError(file.given() ? "\nZK-BBS.DAT file not found in the specified directory!\n"
+                              : "\nZK-BBS.DAT file not found in the current directory!\n");
     return 1;
   }
   if (got < static_cast<int>(kRecordSize)) {
