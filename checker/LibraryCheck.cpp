@@ -4,14 +4,11 @@
 #include <cstring>
 
 #include "library/Format.h"
+#include "library/Utf8.h"
 
 namespace {
 
 constexpr std::int16_t kUnresolved = -2;
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Whether a line outside every quote's text can match a number or look like a header.
 bool MayMatter(const char* piece, long length) {
@@ -29,29 +26,6 @@ bool IsTextKind(FindingKind kind) {
 void CopyText(std::array<char, 16>& text, const char* from, std::size_t size) {
   text.fill('\0');
   std::memcpy(text.data(), from, std::min(size, text.size()));
-}
-
-// The code point of a well-formed UTF-8 sequence at `at` and its length, or a length of 0.
-int DecodeUtf8(const unsigned char* at, const unsigned char* end, std::uint32_t& codePoint) {
-  const unsigned char lead = at[0];
-  int size = 0;
-  std::uint32_t min = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2, codePoint = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3, codePoint = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4, codePoint = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (end - at < size) return 0;
-  for (int k = 1; k < size; ++k) {
-    if ((at[k] & 0xC0) != 0x80) return 0;
-    codePoint = codePoint << 6 | (at[k] & 0x3F);
-  }
-  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-  return codePoint < min || codePoint > 0x10FFFF || surrogate ? 0 : size;
 }
 
 }  // namespace
@@ -198,8 +172,7 @@ void LibraryCheck::CheckHeaderForm(const char* piece, long length, int number,
   } else if (piece[0] == '@' && number < 0) {
     finding.kind = FindingKind::kNotFourDigits;
     CopyText(finding.text, piece, size);
-  } else if (number < 0 && size >= 4 && std::all_of(piece, piece + 4, IsDigit) &&
-             (size == 4 || !IsDigit(piece[4]))) {
+  } else if (number < 0 && StartsWithFourDigits(piece, length)) {
     finding.kind = FindingKind::kMissingFirstCharacter;
     CopyText(finding.text, piece, size);
   } else {

@@ -54,7 +54,6 @@ struct Finding {
   std::array<char, 16> text{};  // a few bytes of the line, NUL-padded
 };
 
-constexpr int kNumbers = 10000;
 constexpr std::int16_t kNone = -1;
 
 // What the generator's lookup finds for one four-digit number.

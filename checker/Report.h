@@ -2,37 +2,8 @@
 // output jump from, and the summary.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-#include <type_traits>
-
 #include "checker/LibraryCheck.h"
-
-// A line of text built in a fixed buffer; what does not fit is cut off.
-class Text {
- public:
-  Text& operator<<(std::string_view text);
-  template <typename T>
-  requires std::is_integral_v<T> Text& operator<<(T number) {
-    if constexpr (std::is_signed_v<T>) {
-      if (number < 0) return *this << "-" << static_cast<std::uint64_t>(-std::int64_t{number});
-    }
-    return Number(static_cast<std::uint64_t>(number));
-  }
-  // A quote number as four digits.
-  Text& Quote(int number);
-  // Bytes of a library line in double quotes, those that are not printable as \xNN.
-  Text& Quoted(std::string_view bytes);
-  std::string_view View() const { return {buffer_.data(), used_}; }
-
- private:
-  Text& Number(std::uint64_t number);
-
-  std::array<char, 512> buffer_;
-  std::size_t used_ = 0;
-};
+#include "library/Text.h"
 
 // "ZK-QUOTE.LST:LINE: warning: ..." for one finding.
 void WriteFinding(const Finding& finding);

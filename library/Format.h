@@ -10,6 +10,9 @@
 // '@' and four digits, as the state record holds them.
 using QuoteNumber = std::array<char, 5>;
 
+// The numbers four digits can hold.
+constexpr int kNumbers = 10000;
+
 // A line arrives in pieces read into a buffer of qLen bytes: at most 74 bytes each, so a
 // longer line is several pieces, and a line of exactly 74 is followed by an empty piece.
 constexpr int qLen = 75;
@@ -42,4 +45,28 @@ inline int HeaderNumber(const char* piece, long length) {
 // A piece that starts with a tilde ends a quote's text.
 inline bool IsTerminator(const char* piece) {
   return piece[0] == '~';
+}
+
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Characters 0 to 3 are digits: a line meant as a header whose first character is missing,
+// when it matches no number.
+inline bool StartsWithFourDigits(const char* piece, long length) {
+  return length >= 4 && std::all_of(piece, piece + 4, IsDigit);
+}
+
+// How many blanks to put before a line of a quote's text so that it neither ends the text
+// nor matches a number. After two, characters 0 and 1 are blanks and nothing can match.
+inline int TextLineShift(const char* line, long length) {
+  if (!(length > 0 && IsTerminator(line)) && HeaderNumber(line, length) < 0) return 0;
+  return StartsWithFourDigits(line, length) ? 2 : 1;
+}
+
+// The same for a line outside every quote: a tilde there ends nothing, but four digits at
+// its start look like a header that lost its first character.
+inline int OutsideLineShift(const char* line, long length) {
+  if (HeaderNumber(line, length) < 0 && !StartsWithFourDigits(line, length)) return 0;
+  return StartsWithFourDigits(line, length) ? 2 : 1;
 }

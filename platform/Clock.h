@@ -9,3 +9,6 @@ struct Date {
 };
 
 void GetDate(Date& today);
+
+// A number that differs from run to run, from the clock and the process.
+std::uint64_t FreshSeed();

@@ -35,3 +35,14 @@ bool WriteCp437(FileHandle file, const char* bytes, std::size_t size) {
   }
   return true;
 }
+
+bool Cp437HighCharacters(std::array<std::uint16_t, 128>& characters) {
+  std::array<char, 128> bytes;
+  for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>(0x80 + k);
+  std::array<wchar_t, 128> wide;
+  if (MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, bytes.data(), 128, wide.data(), 128) != 128)
+    return false;
+  for (std::size_t k = 0; k < characters.size(); ++k)
+    characters[k] = static_cast<std::uint16_t>(wide[k]);
+  return true;
+}

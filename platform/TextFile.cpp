@@ -47,7 +47,7 @@ void TextReader::Attach(FileHandle file) {
   file_ = file;
   owned_ = false;
   ended_ = file == kNoFile;
-  ctrlZ_ = false;
+  ctrlZ_ = readFailed_ = false;
   window_ = nullptr;
   atLineStart_ = true;
   std::fill(block_.begin() + kBlockSize, block_.end(), '\0');
@@ -64,6 +64,7 @@ bool TextReader::Refill() {
     const long got = ReadFromFile(file_, block_.data(), kBlockSize);
     if (got <= 0) {
       ended_ = true;
+      readFailed_ = got < 0;
       break;
     }
     next_ = block_.data();

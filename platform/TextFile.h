@@ -45,6 +45,9 @@ class TextReader {
   // Reads up to `size` bytes of translated data; returns how many arrived.
   std::size_t Read(char* out, std::size_t size);
 
+  // Whether the data ended at a failed read rather than at the end of the file or a Ctrl-Z.
+  bool ReadFailed() const { return readFailed_; }
+
   // Whether the last line read ended with its line feed.
   bool AtLineStart() const { return atLineStart_; }
 
@@ -74,6 +77,7 @@ class TextReader {
   bool owned_ = false;
   bool ended_ = false;  // Ctrl-Z seen, end of file or a read error: no more blocks
   bool ctrlZ_ = false;
+  bool readFailed_ = false;
   // The 64 bytes of the block last scanned for a piece, and where their LFs and CRs are.
   const char* window_ = nullptr;
   std::uint64_t lfBits_ = 0;

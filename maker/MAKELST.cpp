@@ -1,0 +1,170 @@
+// MAKELST: makes a quote library from fortune files, from plain lists of one quote a line,
+// or from a library whose quotes it numbers anew.
+
+#include <cstring>
+#include <string_view>
+
+#include "library/Text.h"
+#include "maker/Maker.h"
+#include "platform/Clock.h"
+#include "platform/CommandLine.h"
+#include "platform/Console.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: MAKELST [--from fortune|lines|lst] [-o OUTPUT] [--start NNNN]\n"
+    "               [--shuffle[=SEED]] [--max-lines N] [FILE...]\n"
+    "\n"
+    "Makes a quote library for ZK-BBS from the FILEs, or from standard input where there\n"
+    "is none or a FILE is -, and writes it to standard output or to OUTPUT.\n"
+    "  --from fortune  entries separated by lines of a single % (the default)\n"
+    "  --from lines    a quote on each line that is not empty\n"
+    "  --from lst      a quote library, numbered anew; comments and lines outside\n"
+    "                  the quotes are kept\n"
+    "  -o OUTPUT       replace OUTPUT once the new library is complete; it may be one\n"
+    "                  of the FILEs\n"
+    "  --start NNNN    the first number (0001)\n"
+    "  --shuffle       number the quotes in a random order; a SEED gives the same\n"
+    "                  order every time\n"
+    "  --max-lines N   leave out quotes taller than N lines in the box (18)\n"
+    "\n"
+    "UTF-8 is converted to code page 437, TABs are expanded, long lines are wrapped to\n"
+    "the box and attributions that start with -- are set flush right.\n"
+    "\n"
+    "Exit status: 0 written, 1 written with quotes left out, 2 an error.\n"
+    "MAKELST --version prints its version.\n";
+
+[[noreturn]] void UsageError(std::string_view what, std::string_view argument = {}) {
+  Text message;
+  message << "MAKELST: " << what;
+  if (!argument.empty()) message << " " << argument;
+  WriteToError((message << "\n\n").View());
+  WriteToError(kUsage);
+  EndProcess(2);
+}
+
+// A decimal number from `low` to `high`, digits only.
+bool ParseNumber(std::string_view text, std::uint64_t low, std::uint64_t high,
+                 std::uint64_t& value) {
+  if (text.empty() || text.size() > 20) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (~std::uint64_t{0} - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return value >= low && value <= high;
+}
+
+// An option's value: after "=" in the same argument, or the next argument.
+std::string_view ValueOf(std::string_view name, std::string_view arg, int& k, int argc,
+                         char** argv) {
+  if (arg.size() > name.size()) return arg.substr(name.size() + 1);
+  if (k + 1 >= argc) UsageError("a value is missing after", name);
+  return argv[++k];
+}
+
+bool IsOption(std::string_view arg, std::string_view name) {
+  return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+                         arg[name.size()] == '=');
+}
+
+// Reads the options; the FILEs are left at the start of argv, and their count is returned.
+int ParseOptions(int argc, char** argv, MakeOptions& options) {
+  int files = 0;
+  bool optionsEnd = false;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    std::uint64_t number = 0;
+    if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
+      argv[files++] = argv[k];
+    } else if (arg == "--") {
+      optionsEnd = true;
+    } else if (IsOption(arg, "--from")) {
+      const std::string_view from = ValueOf("--from", arg, k, argc, argv);
+      if (from == "fortune")
+        options.from = InputFormat::kFortune;
+      else if (from == "lines")
+        options.from = InputFormat::kLines;
+      else if (from == "lst")
+        options.from = InputFormat::kLst;
+      else
+        UsageError("--from takes fortune, lines or lst, not", from);
+    } else if (arg == "-o" || IsOption(arg, "--output")) {
+      options.output = ValueOf(arg == "-o" ? "-o" : "--output", arg, k, argc, argv).data();
+    } else if (IsOption(arg, "--start")) {
+      const std::string_view value = ValueOf("--start", arg, k, argc, argv);
+      if (!ParseNumber(value, 1, kNumbers - 1, number))
+        UsageError("--start takes a number from 1 to 9999, not", value);
+      options.start = static_cast<int>(number);
+    } else if (arg == "--shuffle") {
+      options.shuffle = true;
+      options.seed = FreshSeed();
+    } else if (IsOption(arg, "--shuffle")) {
+      const std::string_view value = arg.substr(std::strlen("--shuffle="));
+      if (!ParseNumber(value, 0, ~std::uint64_t{0}, number))
+        UsageError("--shuffle= takes a number as its seed, not", value);
+      options.shuffle = true;
+      options.seed = number;
+    } else if (IsOption(arg, "--max-lines")) {
+      const std::string_view value = ValueOf("--max-lines", arg, k, argc, argv);
+      if (!ParseNumber(value, 1, Maker::kMaxLines, number))
+        UsageError("--max-lines takes a number from 1 to 999, not", value);
+      options.maxLines = static_cast<int>(number);
+    } else {
+      UsageError("unknown option", arg);
+    }
+  }
+  if (options.output != nullptr && options.output[0] == '\0')
+    UsageError("the file name after -o is empty");
+  return files;
+}
+
+void WriteSummary(const MakeOptions& options, const MakeResult& result) {
+  Text line;
+  line << "MAKELST: " << result.written << (result.written == 1 ? " quote" : " quotes") << ", ";
+  line.Quote(options.start) << " to ";
+  line.Quote(options.start + result.written - 1)
+      << ", written to " << (options.output != nullptr ? options.output : "standard output");
+  if (options.shuffle) line << " in an order shuffled with seed " << options.seed;
+  WriteToError((line << "\n").View());
+  if (result.tooTall + result.noRoom + result.noText > 0) {
+    Text out;
+    out << "MAKELST: left out:";
+    const char* comma = "";
+    if (result.tooTall > 0) {
+      out << " " << result.tooTall << " taller than " << options.maxLines << " lines";
+      comma = ",";
+    }
+    if (result.noRoom > 0) {
+      out << comma << " " << result.noRoom << " with no number left below 10000";
+      comma = ",";
+    }
+    if (result.noText > 0) out << comma << " " << result.noText << " with no text";
+    WriteToError((out << "\n").View());
+  }
+  Text counts;
+  counts << "MAKELST: " << result.counts.wrapped << " lines wrapped, " << result.transliterated
+         << " characters transliterated";
+  if (result.counts.shifted > 0)
+    counts << ", " << result.counts.shifted
+           << " lines moved right so as not to end a quote or match a number";
+  if (result.counts.separated > 0)
+    counts << ", " << result.counts.separated << " characters set apart so as not to read as UTF-8";
+  WriteToError((counts << "\n").View());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AnswerHelpAndVersion(argc, argv, "MAKELST", kUsage);
+  static MakeOptions options;
+  options.inputCount = ParseOptions(argc, argv, options);
+  options.inputs = argv;
+  static Maker maker;
+  const MakeResult result = maker.Run(options);
+  if (result.status != 2) WriteSummary(options, result);
+  EndProcess(result.status);
+}

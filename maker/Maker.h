@@ -1,0 +1,118 @@
+// A quote library made from the collections sysops already have: fortune files, plain lists
+// of one quote a line, or a library to number anew. It holds one quote at a time, however
+// large the input.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "library/Format.h"
+#include "maker/Composer.h"
+#include "maker/Encoder.h"
+#include "platform/TextFile.h"
+
+enum class InputFormat : std::uint8_t { kFortune, kLines, kLst };
+
+struct MakeOptions {
+  InputFormat from = InputFormat::kFortune;
+  int start = 1;
+  bool shuffle = false;
+  std::uint64_t seed = 0;
+  int maxLines = static_cast<int>(kScreenTextLines);
+  const char* output = nullptr;  // standard output when none
+  // The input files in order; "-" is standard input, as is an empty list.
+  const char* const* inputs = nullptr;
+  int inputCount = 0;
+  bool quiet = false;  // no notes about the input on the error stream
+};
+
+struct MakeResult {
+  int status = 2;  // 0 written, 1 written with quotes left out, 2 an error (reported)
+  int written = 0;
+  std::uint64_t tooTall = 0;
+  std::uint64_t noRoom = 0;
+  std::uint64_t noText = 0;  // quotes of a library with nothing to show
+  std::uint64_t transliterated = 0;
+  Composer::Counts counts;
+};
+
+class Maker {
+ public:
+  static constexpr int kMaxLines = 999;
+
+  Maker();
+  Maker(const Maker&) = delete;
+  Maker& operator=(const Maker&) = delete;
+
+  MakeResult Run(const MakeOptions& options);
+
+ private:
+  // The library as it is written, with CR LF line ends.
+  class Writer {
+   public:
+    void Attach(FileHandle file);
+    void Line(const char* bytes, std::size_t size);
+    std::uint64_t Offset() const { return written_ + used_; }
+    bool Flush();
+    bool Failed() const { return failed_; }
+
+   private:
+    static constexpr std::size_t kBufferSize = 256 * 1024;
+    FileHandle file_ = kNoFile;
+    std::uint64_t written_ = 0;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+    std::array<char, kBufferSize> buffer_;
+  };
+
+  // The quote being read: its laid-out lines, header comment and terminator.
+  struct Entry {
+    bool open = false;
+    bool tooTall = false;
+    int lines = 0;
+    int emptyAfter = 0;  // empty lines after the last one, kept only if text follows
+    std::array<char, kMaxLines * kBoxWidth> text;
+    std::array<std::uint8_t, kMaxLines> lengths;
+    std::array<char, Composer::kCommentRoom> comment;
+    std::size_t commentSize = 0;
+    std::array<char, Composer::kTerminatorRoom + 1> terminator;
+    std::size_t terminatorSize = 0;
+  };
+
+  bool ReadInput(const char* name);
+  bool CheckUtf8(const char* name);
+  void ReadLines();
+  void LineStart(const char* bytes, std::size_t size, bool ends);
+  void Feed(const char* bytes, std::size_t size);
+  void FeedUtf8(unsigned char c);
+  void PutCodePoint(std::uint32_t codePoint);
+  void BeginLine(Composer::Kind kind);
+  void EndLine();
+  void BeginEntry();
+  void EndEntry();
+  void WriteEntry(int number);
+  static void Receive(void* context, Composer::Kind kind, const char* line, std::size_t size);
+  void Store(Composer::Kind kind, const char* line, std::size_t size);
+  bool Shuffle(FileHandle file);
+  bool Finish(FileHandle file, bool scratch);
+
+  const MakeOptions* options_ = nullptr;
+  MakeResult result_;
+  Encoder encoder_;
+  Composer composer_;
+  Writer out_;
+  TextReader reader_;
+  bool utf8_ = false;
+  int need_ = 0;  // continuation bytes still to come, and what they add to
+  std::uint32_t codePoint_ = 0;
+  bool inLine_ = false;
+  bool terminatorLine_ = false;
+  int next_ = 1;
+  bool closed_ = false;  // the new library's file, once finished
+  Entry entry_;
+  std::array<std::uint64_t, kNumbers> headerOffsets_;
+  std::array<std::int16_t, kNumbers> order_;
+  std::array<char, 64 * 1024> chunk_;
+  std::array<char, 4096> temp_;
+};
