@@ -64,9 +64,10 @@ inline int TextLineShift(const char* line, long length) {
   return StartsWithFourDigits(line, length) ? 2 : 1;
 }
 
-// The same for a line outside every quote: a tilde there ends nothing, but four digits at
-// its start look like a header that lost its first character.
+// The same for a line outside every quote: a tilde there ends nothing, but an at sign or four
+// digits at its start look like a header gone wrong.
 inline int OutsideLineShift(const char* line, long length) {
-  if (HeaderNumber(line, length) < 0 && !StartsWithFourDigits(line, length)) return 0;
-  return StartsWithFourDigits(line, length) ? 2 : 1;
+  const bool fourDigits = StartsWithFourDigits(line, length);
+  if (!fourDigits && HeaderNumber(line, length) < 0 && !(length > 0 && line[0] == '@')) return 0;
+  return fourDigits ? 2 : 1;
 }

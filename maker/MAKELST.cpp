@@ -58,16 +58,21 @@ bool ParseNumber(std::string_view text, std::uint64_t low, std::uint64_t high,
   return value >= low && value <= high;
 }
 
+// What follows the first `count` characters.
+std::string_view After(std::string_view arg, std::size_t count) {
+  return {arg.data() + count, arg.size() - count};
+}
+
 // An option's value: after "=" in the same argument, or the next argument.
 std::string_view ValueOf(std::string_view name, std::string_view arg, int& k, int argc,
                          char** argv) {
-  if (arg.size() > name.size()) return arg.substr(name.size() + 1);
+  if (arg.size() > name.size()) return After(arg, name.size() + 1);
   if (k + 1 >= argc) UsageError("a value is missing after", name);
   return argv[++k];
 }
 
 bool IsOption(std::string_view arg, std::string_view name) {
-  return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+  return arg == name || (arg.size() > name.size() && arg.starts_with(name) &&
                          arg[name.size()] == '=');
 }
 
@@ -103,7 +108,7 @@ int ParseOptions(int argc, char** argv, MakeOptions& options) {
       options.shuffle = true;
       options.seed = FreshSeed();
     } else if (IsOption(arg, "--shuffle")) {
-      const std::string_view value = arg.substr(std::strlen("--shuffle="));
+      const std::string_view value = After(arg, std::strlen("--shuffle="));
       if (!ParseNumber(value, 0, ~std::uint64_t{0}, number))
         UsageError("--shuffle= takes a number as its seed, not", value);
       options.shuffle = true;
@@ -122,9 +127,13 @@ int ParseOptions(int argc, char** argv, MakeOptions& options) {
   return files;
 }
 
+std::string_view Plural(std::uint64_t count, std::string_view one, std::string_view more) {
+  return count == 1 ? one : more;
+}
+
 void WriteSummary(const MakeOptions& options, const MakeResult& result) {
   Text line;
-  line << "MAKELST: " << result.written << (result.written == 1 ? " quote" : " quotes") << ", ";
+  line << "MAKELST: " << result.written << Plural(result.written, " quote", " quotes") << ", ";
   line.Quote(options.start) << " to ";
   line.Quote(options.start + result.written - 1)
       << ", written to " << (options.output != nullptr ? options.output : "standard output");
@@ -146,11 +155,14 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
     WriteToError((out << "\n").View());
   }
   Text counts;
-  counts << "MAKELST: " << result.counts.wrapped << " lines wrapped, " << result.transliterated
-         << " characters transliterated";
+  counts << "MAKELST: " << result.counts.wrapped
+         << Plural(result.counts.wrapped, " line wrapped, ", " lines wrapped, ")
+         << result.transliterated
+         << Plural(result.transliterated, " character transliterated",
+                   " characters transliterated");
   if (result.counts.shifted > 0)
-    counts << ", " << result.counts.shifted
-           << " lines moved right so as not to end a quote or match a number";
+    counts << ", " << result.counts.shifted << Plural(result.counts.shifted, " line", " lines")
+           << " moved right so as not to end a quote or match a number";
   if (result.counts.separated > 0)
     counts << ", " << result.counts.separated << " characters set apart so as not to read as UTF-8";
   WriteToError((counts << "\n").View());

@@ -9,7 +9,10 @@
 
 namespace {
 
+bool quiet = false;
+
 void Report(std::string_view what, std::string_view name = {}) {
+  if (quiet) return;
   Text message;
   message << "MAKELST: " << what;
   if (!name.empty()) message << " " << name;
@@ -113,6 +116,7 @@ Maker::Maker() : composer_(Receive, this) {}
 
 MakeResult Maker::Run(const MakeOptions& options) {
   options_ = &options;
+  quiet = options.quiet;
   result_ = MakeResult{};
   next_ = options.start;
   entry_.open = false;
@@ -207,7 +211,7 @@ bool Maker::Finish(FileHandle file, bool scratch) {
   }
   std::array<char, 4096> path;
   FollowLinks(options_->output, path.data(), path.size());
-  if (!ReplaceFile(temp_.data(), path.data())) {
+  if (!MoveIntoPlace(temp_.data(), path.data())) {
     Report("cannot put the new library in place of", path.data());
     return false;
   }
@@ -267,7 +271,7 @@ bool Maker::ReadInput(const char* name) {
       read = false;
     }
   }
-  if (read && !options_->quiet) {
+  if (read) {
     if (const std::uint64_t after = reader_.CountBytesAfterEnd(); after > 0) {
       Text note;
       note << "a Ctrl-Z ends the text of " << NameOf(name) << "; the " << after
@@ -298,7 +302,7 @@ bool Maker::CheckUtf8(const char* name) {
     return false;
   }
   if (utf8_ && !check.Complete()) utf8_ = false;
-  if (!utf8_ && !options_->quiet) {
+  if (!utf8_) {
     Text note;
     note << NameOf(name) << " is not UTF-8 (line " << line << "): it is taken as code page 437";
     Report(note.View());

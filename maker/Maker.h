@@ -24,7 +24,7 @@ struct MakeOptions {
   // The input files in order; "-" is standard input, as is an empty list.
   const char* const* inputs = nullptr;
   int inputCount = 0;
-  bool quiet = false;  // no notes about the input on the error stream
+  bool quiet = false;  // nothing on the error stream, not even an error
 };
 
 struct MakeResult {

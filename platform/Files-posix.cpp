@@ -110,7 +110,7 @@ FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
   return fd;
 }
 
-bool ReplaceFile(const char* temp, const char* path) {
+bool MoveIntoPlace(const char* temp, const char* path) {
   return rename(temp, path) == 0;
 }
 

@@ -131,7 +131,7 @@ FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
   return OpenTemporary(dir, temp, size, 0);
 }
 
-bool ReplaceFile(const char* temp, const char* path) {
+bool MoveIntoPlace(const char* temp, const char* path) {
   return MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 

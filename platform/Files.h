@@ -50,7 +50,7 @@ bool FollowLinks(const char* path, char* out, std::size_t size);
 FileHandle CreateBeside(const char* path, char* temp, std::size_t size);
 
 // Puts the file `temp` in the place of `path`, in one step.
-bool ReplaceFile(const char* temp, const char* path);
+bool MoveIntoPlace(const char* temp, const char* path);
 
 bool RemoveFile(const char* path);
 
