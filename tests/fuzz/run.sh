@@ -5,13 +5,13 @@
 # sanitizer report or a lookup that differs from the byte-by-byte rules fails the run and
 # leaves the input that caused it in build-fuzz/artifacts.
 #
-#   tests/fuzz/run.sh [SECONDS] [TARGET...]     TARGET: lookup, state, answers, checker
+#   tests/fuzz/run.sh [SECONDS] [TARGET...]     TARGET: lookup, state, answers, checker, maker
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(lookup state answers checker)
+[ ${#targets[@]} -gt 0 ] || targets=(lookup state answers checker maker)
 
 CXX=clang++ cmake -S . -B build-fuzz -DZK_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

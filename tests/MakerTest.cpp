@@ -1,0 +1,473 @@
+// MAKELST: the library it makes from fortune files, plain lists and old libraries, byte for
+// byte; that the checker finds nothing in it and the generator shows it; and that a failed
+// run leaves the old library as it was.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/Bulletins.h"
+#include "tests/support/Generator.h"
+#include "tests/support/Random.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kMaker = ZKBBS_MAKELST_EXE;
+const std::string kChecker = ZKBBS_CHECKLST_EXE;
+
+// A library's lines with their CR LF line ends.
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+// One quote as MAKELST writes it.
+std::string Quote(int number, const std::vector<std::string>& text, const std::string& comment = "",
+                  const std::string& terminator = "") {
+  char header[6];
+  std::snprintf(header, sizeof header, "@%04d", number);
+  std::vector<std::string> lines{header + comment};
+  lines.insert(lines.end(), text.begin(), text.end());
+  lines.push_back("~" + terminator);
+  return Lines(lines);
+}
+
+std::string Blanks(std::size_t count) {
+  return std::string(count, ' ');
+}
+
+// An attribution as it ends in the box's last column.
+std::string FlushRight(const std::string& text) {
+  return Blanks(67 - text.size()) + text;
+}
+
+// A run of MAKELST in `dir` whose `out` is the library it wrote to out.lst, byte for byte:
+// standard output is a console stream, whose line ends Windows translates.
+RunResult MakeLibrary(const std::string& dir, std::vector<std::string> args,
+                      const RunOptions& options = {}) {
+  std::filesystem::remove(dir + "/out.lst");
+  args.insert(args.end(), {"-o", dir + "/out.lst"});
+  RunResult run = RunProgram(kMaker, args, options);
+  std::ifstream in(dir + "/out.lst", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  run.out = bytes.str();
+  return run;
+}
+
+class MakerTest : public ::testing::Test {
+ protected:
+  RunResult Make(const std::vector<std::string>& args, const std::string& input) {
+    data.Write("in.txt", input);
+    std::vector<std::string> all = args;
+    all.push_back("in.txt");
+    return MakeLibrary(data.dir(), all, {.cwd = data.dir()});
+  }
+  // The library made from `input`, on standard output.
+  std::string Made(const std::vector<std::string>& args, const std::string& input) {
+    const RunResult run = Make(args, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  }
+  // What CHECKLST says of a library; its exit status is 0 only for no finding.
+  RunResult Check(const std::string& library) {
+    check.Write("ZK-QUOTE.LST", library);
+    return RunProgram(kChecker, {check.dir()}, {});
+  }
+
+  Scratch data;
+  Scratch check;
+};
+
+struct LayoutCase {
+  const char* name;
+  std::string input;
+  std::string library;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::string kSeventy =
+    "The quick brown fox jumps over the lazy dog and runs far away to hide";
+
+const LayoutCase kLayoutCases[] = {
+    {"NumberedInOrder", "one\n%\ntwo\n%\nthree\n",
+     Quote(1, {"one"}) + Quote(2, {"two"}) + Quote(3, {"three"})},
+    {"CrLfInput", "one\r\n%\r\ntwo\r\n", Quote(1, {"one"}) + Quote(2, {"two"})},
+    {"EmptyEntriesAndEdgeLinesGo", "%\n\n  one  \n\ntwo\n\n\n%\n%\n",
+     Quote(1, {"  one", "", "two"})},
+    {"TabsToEightColumnStops", "a\tb\n\tc\nabcdefgh\tI\n",
+     Quote(1, {"a       b", "        c", "abcdefgh        I"})},
+    {"LongLineWrappedAtABlank", kSeventy + "\n",
+     Quote(1, {"The quick brown fox jumps over the lazy dog and runs far away to", "hide"})},
+    {"WordWiderThanTheBoxSplit", std::string(80, 'x') + "\n",
+     Quote(1, {std::string(67, 'x'), std::string(13, 'x')})},
+    {"ShorterLinesKeepTheirShape", "  verse   line  \n    indented\n",
+     Quote(1, {"  verse   line", "    indented"})},
+    {"AttributionFlushRight", "Be.\n\t\t-- Mark Twain\n",
+     Quote(1, {"Be.", FlushRight("-- Mark Twain")})},
+    {"LongAttributionWrapped", "x\n-- " + kSeventy + "\n",
+     Quote(1, {"x", "-- The quick brown fox jumps over the lazy dog and runs far away to",
+               FlushRight("hide")})},
+    {"TildeShifted", "~ not the end\n", Quote(1, {" ~ not the end"})},
+    {"DigitsShifted", "x1234 matches\n12345 too\n1234 does not\n",
+     Quote(1, {" x1234 matches", "  12345 too", "1234 does not"})},
+    {"WrappedLineShifted", std::string(62, 'a') + " b0001 c\n",
+     Quote(1, {std::string(62, 'a'), " b0001 c"})},
+    {"OverstrikeAndControlBytes", "_\bB\bBo\x01ld\x7f \x1b[1mbright\x1b[0m\x1a",
+     Quote(1, {"Bold \x1b[1mbright\x1b[0m"})},
+    {"Utf8Converted",
+     "\xE2\x80\x9C"
+     "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 na\xC3\xAFve\xE2\x80\xA6\n",
+     Quote(1, {"\"Caf\x82\" - na\x8bve..."})},
+    {"Utf8Transliterated",
+     "\xC5\x91 \xC5\x81\xC3\xB3"
+     "d\xC5\xBA \xE2\x82\xAC"
+     "5 \xC2\xA9 \xE2\x80\x98x\xE2\x80\x99 "
+     "\xE2\x84\xA2 \xE2\x98\xBA \xE4\xB8\xAD\n",
+     Quote(1, {"o L\xa2"
+               "dz EUR5 (C) 'x' (TM) ? ?"})},
+    {"ByteOrderMark", "\xEF\xBB\xBFone\n", Quote(1, {"one"})},
+    {"NotUtf8IsCodePage437", "caf\x82 \xE9t\xE9 \xC3\n", Quote(1, {"caf\x82 \xE9t\xE9 \xC3"})},
+    {"PairThatReadsAsUtf8SetApart", "\xDA\xBF box \xFF\n", Quote(1, {"\xDA \xBF box \xFF"})},
+};
+
+class LayoutTest : public MakerTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutTest, WritesTheLibrary) {
+  const LayoutCase& c = GetParam();
+  const std::string library = Made({}, c.input);
+  EXPECT_EQ(library, c.library);
+  const RunResult check = Check(library);
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fortune, LayoutTest, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MakerTest, SummaryCountsWhatWasChanged) {
+  const RunResult run = Make({}, kSeventy + "\n%\n\xE2\x80\x9Cx\xE2\x80\x9D ~\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "MAKELST: 2 quotes, 0001 to 0002, written to " + data.Path("out.lst") +
+                         "\n"
+                         "MAKELST: 1 line wrapped, 2 characters transliterated\n");
+}
+
+TEST_F(MakerTest, TallEntriesAreLeftOut) {
+  std::string tall;
+  for (int k = 1; k <= 19; ++k) tall += "line " + std::to_string(k) + "\n";
+  std::string fits;
+  for (int k = 1; k <= 18; ++k) fits += "line " + std::to_string(k) + "\n";
+  const RunResult run = Make({}, tall + "%\n" + fits + "\n\n\n%\n" + std::string(67 * 18 + 1, 'x'));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.substr(0, 7), "@0001\r\n");
+  EXPECT_EQ(run.out.find("@0002"), std::string::npos);
+  EXPECT_NE(run.err.find("MAKELST: 1 quote, 0001 to 0001"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("MAKELST: left out: 2 taller than 18 lines\n"), std::string::npos)
+      << run.err;
+
+  const RunResult more = Make({"--max-lines", "19"}, tall);
+  EXPECT_EQ(more.status, 0);
+  EXPECT_NE(more.out.find("line 19"), std::string::npos);
+}
+
+TEST_F(MakerTest, PlainLinesAreOneQuoteEach) {
+  EXPECT_EQ(
+      Made({"--from", "lines"}, "one\n\n   \n  two\n" + kSeventy),
+      Quote(1, {"one"}) + Quote(2, {"  two"}) +
+          Quote(3, {"The quick brown fox jumps over the lazy dog and runs far away to", "hide"}));
+}
+
+TEST_F(MakerTest, StartAndNoRoomBelowTenThousand) {
+  EXPECT_EQ(Made({"--start", "0042"}, "a\n%\nb\n"), Quote(42, {"a"}) + Quote(43, {"b"}));
+  const RunResult run = Make({"--start=9998"}, "a\n%\nb\n%\nc\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, Quote(9998, {"a"}) + Quote(9999, {"b"}));
+  EXPECT_NE(run.err.find("left out: 1 with no number left below 10000"), std::string::npos);
+}
+
+TEST_F(MakerTest, ShuffleWithASeedIsRepeatable) {
+  std::string input;
+  for (int k = 1; k <= 40; ++k) input += "quote " + std::to_string(k) + "\n%\n";
+  const std::string first = Made({"--shuffle=7"}, input);
+  EXPECT_EQ(Made({"--shuffle=7"}, input), first);
+  EXPECT_NE(Made({"--shuffle=8"}, input), first);
+  // The quotes stay in their order; their numbers are 0001 to 0040, each once, not in order.
+  std::istringstream lines(first);
+  std::vector<int> numbers;
+  int expectedText = 1;
+  for (std::string line; std::getline(lines, line);) {
+    if (line[0] == '@') numbers.push_back(std::stoi(line.substr(1, 4)));
+    if (line.rfind("quote ", 0) == 0) {
+      EXPECT_EQ(line, "quote " + std::to_string(expectedText++) + "\r");
+    }
+  }
+  std::vector<int> sorted = numbers;
+  std::sort(sorted.begin(), sorted.end());
+  for (int k = 0; k < 40; ++k) EXPECT_EQ(sorted[static_cast<std::size_t>(k)], k + 1);
+  EXPECT_NE(numbers, sorted);
+  const RunResult check = Check(first);
+  EXPECT_EQ(check.status, 0) << check.out;
+
+  // The same order whether it goes to standard output or to a file.
+  ASSERT_EQ(
+      RunProgram(kMaker, {"--shuffle=7", "in.txt", "-o", "out.lst"}, {.cwd = data.dir()}).status,
+      0);
+  EXPECT_EQ(data.Read("out.lst"), first);
+}
+
+TEST_F(MakerTest, LibraryRenumberedInPlace) {
+  data.Write("ZK-QUOTE.LST",
+             "; my quotes\n"
+             "@0007 Twain\n"
+             "Be good.\n"
+             "~\n"
+             "1234 outside\n"
+             "@0007 again\n"
+             "\t\t-- attribution\n"
+             "~~~ end ~~~\n"
+             "@12 short number\n"
+             "no terminator\n"
+             "@0003\n"
+             "three\n"
+             "~0012 end\n"
+             "@0004 empty\n"
+             "~\n"
+             "@0005\n"
+             "@00099 last\n"
+             "last text\n");
+  const RunResult run = RunProgram(kMaker, {"--from", "lst", "ZK-QUOTE.LST", "-o", "ZK-QUOTE.LST"},
+                                   {.cwd = data.dir()});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(data.Read("ZK-QUOTE.LST"),
+            Lines({"; my quotes"}) + Quote(1, {"Be good."}, " Twain") + Lines({"  1234 outside"}) +
+                Quote(2, {FlushRight("-- attribution")}, " again", "~~ end ~~~") +
+                Quote(3, {"no terminator"}, " short number") +
+                Quote(4, {"three"}, "", " 0012 end") + Quote(5, {"last text"}, "9 last"));
+  EXPECT_NE(run.err.find("left out: 2 with no text"), std::string::npos) << run.err;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(data.dir()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"ZK-QUOTE.LST"});
+}
+
+TEST_F(MakerTest, OutputKeepsTheOldLibrarysPermissionsAndLink) {
+  if (UnderLauncher()) GTEST_SKIP() << "file modes and symbolic links are this system's";
+  data.Write("real.lst", "old");
+  chmod(data.Path("real.lst").c_str(), 0640);
+  data.Link("ZK-QUOTE.LST", "real.lst");
+  data.Write("in.txt", "a\n");
+  ASSERT_EQ(RunProgram(kMaker, {"in.txt", "-o", "ZK-QUOTE.LST"}, {.cwd = data.dir()}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(data.Path("ZK-QUOTE.LST")));
+  EXPECT_EQ(data.Read("real.lst"), Quote(1, {"a"}));
+  struct stat status {};
+  stat(data.Path("real.lst").c_str(), &status);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST_F(MakerTest, FailedRunsLeaveTheOldLibrary) {
+  const std::string old = "@0001\r\nold\r\n~\r\n";
+  data.Write("ZK-QUOTE.LST", old);
+  data.Write("in.txt", "new\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"missing input",
+       {"in.txt", "missing.txt", "-o", "ZK-QUOTE.LST"},
+       "MAKELST: cannot open missing.txt\n"},
+      {"no quote",
+       {"--from", "lst", "in.txt", "-o", "ZK-QUOTE.LST"},
+       "MAKELST: no quote to write: nothing was written\n"},
+      {"directory as input", {".", "-o", "ZK-QUOTE.LST"}, "MAKELST: cannot open .\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = RunProgram(kMaker, c.args, {.cwd = data.dir()});
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.err, c.says) << c.name;
+    EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old) << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.dir()), {}), 2) << c.name;
+  }
+}
+
+TEST_F(MakerTest, AReadOnlyDirectoryKeepsTheOldLibrary) {
+  const std::string old = "@0001\r\nold\r\n~\r\n";
+  data.Write("ZK-QUOTE.LST", old);
+  data.Write("in.txt", "new\n");
+  data.HandToUnprivilegedUser();
+  chmod(data.dir().c_str(), 0555);
+  const RunResult run = RunProgram(kMaker, {"in.txt", "-o", "ZK-QUOTE.LST"},
+                                   {.cwd = data.dir(), .unprivileged = true});
+  chmod(data.dir().c_str(), 0755);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("MAKELST: cannot create a new file beside ZK-QUOTE.LST"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old);
+}
+
+TEST_F(MakerTest, AFullDiskIsAnError) {
+  data.Write("in.txt", "a\n");
+  std::string launcher = ZKBBS_LAUNCHER;
+  const RunResult run = RunHostProgram(
+      {"/bin/sh", "-c", launcher + " '" + kMaker + "' '" + data.Path("in.txt") + "' >/dev/full"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("MAKELST: cannot write standard output"), std::string::npos) << run.err;
+}
+
+TEST_F(MakerTest, StandardInputAndUsage) {
+  const RunResult piped = MakeLibrary(data.dir(), {"--from=lines", "-"}, {.input = "a\nb\n"});
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, Quote(1, {"a"}) + Quote(2, {"b"}));
+
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--from", "csv"},
+                                             {"--start", "0"},
+                                             {"--start", "10000"},
+                                             {"--max-lines", "0"},
+                                             {"--shuffle=x"},
+                                             {"-x"},
+                                             {"-o"}}) {
+    const RunResult run = RunProgram(kMaker, args, {.input = "a\n"});
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_NE(run.err.find("usage: MAKELST"), std::string::npos) << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
+  }
+  const RunResult help = RunProgram(kMaker, {"--help"}, {});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: MAKELST", 0), 0u);
+}
+
+// A fortune file with every trap: UTF-8 punctuation and letters, TABs, long lines and long
+// words, attributions, tildes and digits at the start of lines, overstrikes, control bytes,
+// empty entries, and entries too tall.
+std::string GeneratedFortunes(std::uint64_t seed, int entries) {
+  Random random(seed);
+  const char* const words[] = {"time",
+                               "~tilde",
+                               "1234",
+                               "x0001",
+                               "--",
+                               "\t",
+                               "caf\xC3\xA9",
+                               "\xE2\x80\x9Cquoted\xE2\x80\x9D",
+                               "\xE2\x80\xA6",
+                               "\xC5\x91",
+                               "_\bu",
+                               "\x01",
+                               "\x1b[1m",
+                               "a-very-long-word-"
+                               "that-goes-on",
+                               "%",
+                               "@0002",
+                               "\xE4\xB8\xAD",
+                               "\xDA\xBF",
+                               "  "};
+  std::string text;
+  for (int e = 0; e < entries; ++e) {
+    const int lines = static_cast<int>(random.Below(e % 17 == 0 ? 30 : 6));
+    for (int l = 0; l < lines; ++l) {
+      const int count = static_cast<int>(random.Below(l % 5 == 4 ? 40 : 10));
+      if (random.Below(6) == 0) text += "\t\t-- ";
+      for (int w = 0; w < count; ++w) {
+        text += words[random.Below(sizeof words / sizeof words[0])];
+        if (random.Below(4) != 0) text += " ";
+      }
+      text += "\n";
+    }
+    text += "%\n";
+  }
+  return text;
+}
+
+// The text lines of each quote of a library as MAKELST writes it.
+std::vector<std::vector<std::string>> QuotesOf(const std::string& library) {
+  std::vector<std::vector<std::string>> quotes;
+  std::istringstream lines(library);
+  bool open = false;
+  for (std::string line; std::getline(lines, line);) {
+    line.pop_back();  // the CR
+    if (!open && line[0] == '@') {
+      quotes.emplace_back();
+      open = true;
+    } else if (open && line[0] == '~') {
+      open = false;
+    } else if (open) {
+      quotes.back().push_back(line);
+    }
+  }
+  return quotes;
+}
+
+TEST_F(MakerTest, GeneratedFortunesPassTheCheckerAndShowInOrder) {
+  for (const std::uint64_t seed : {1u, 2u, 3u}) {
+    const RunResult run = Make({}, GeneratedFortunes(seed, 60));
+    ASSERT_LE(run.status, 1) << run.err;
+    const RunResult check = Check(run.out);
+    EXPECT_EQ(check.status, 0) << "seed " << seed << "\n" << check.out;
+
+    // Day after day, with option 1, the generator shows every quote in turn.
+    const auto quotes = QuotesOf(run.out);
+    ASSERT_GT(quotes.size(), 20u);
+    Scratch bbs;
+    bbs.Write("ZK-QUOTE.LST", run.out);
+    bbs.Write("ZK-BBS.DAT", StateFileBytes("@0000", 1, 1, 1));
+    for (std::size_t k = 0; k < quotes.size(); ++k) {
+      ASSERT_EQ(RunProgram(kGenerator, {bbs.dir()}, {.today = "03-13"}).status, 0);
+      ASSERT_EQ(bbs.Read("QUOTE.TXT"), TxtBulletin(quotes[k]))
+          << "seed " << seed << " quote " << k + 1;
+    }
+  }
+}
+
+// Debian's fortunes-min, where it is installed: every entry becomes a quote or is counted
+// as left out, and the checker finds nothing.
+TEST_F(MakerTest, DebianFortunes) {
+  const std::string dir = "/usr/share/games/fortunes/";
+  int files = 0;
+  for (const char* name : {"fortunes", "literature", "riddles"}) {
+    std::ifstream in(dir + name, std::ios::binary);
+    if (!in) continue;
+    ++files;
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::istringstream lines(whole.str());
+    int entries = 0;
+    bool text = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line == "%") {
+        entries += text ? 1 : 0;
+        text = false;
+      } else if (line.find_first_not_of(" \t") != std::string::npos) {
+        text = true;
+      }
+    }
+    entries += text ? 1 : 0;
+
+    const RunResult run = MakeLibrary(data.dir(), {dir + name});
+    ASSERT_LE(run.status, 1) << name << run.err;
+    const RunResult check = Check(run.out);
+    EXPECT_EQ(check.status, 0) << name << "\n" << check.out;
+    const std::size_t written = QuotesOf(run.out).size();
+    std::size_t leftOut = 0;
+    if (const auto at = run.err.find("left out: "); at != std::string::npos)
+      leftOut = std::stoul(run.err.substr(at + 10));
+    EXPECT_EQ(written + leftOut, static_cast<std::size_t>(entries)) << name << "\n" << run.err;
+  }
+  if (files == 0) GTEST_SKIP() << "fortunes-min is not installed";
+}
+
+}  // namespace
