@@ -11,7 +11,8 @@
 #
 # Targets for the 256 MiB libraries: ZK-BBS at most 1.0 times grep and 2.0 times wc, at most
 # 4 MiB of memory, and the same memory within 0.5 MiB for 1 MiB and for 256 MiB; CHECKLST
-# at most 3.0 times wc, with memory as flat. Start-up: at most 0.8 times grep and 1.3 times
+# at most 3.0 times wc, with memory as flat. MAKELST on a 64 MiB fortune file: at most 3.0
+# times iconv, with the same memory as on 1 MiB. Start-up: at most 0.8 times grep and 1.3 times
 # the empty program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,9 +31,11 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j --target ZK-BBS CHECKLST zk-make-library zk-cpu-time >/dev/null
+cmake --build build-bench -j --target ZK-BBS CHECKLST MAKELST zk-make-library zk-make-fortunes \
+  zk-cpu-time >/dev/null
 zkbbs=$PWD/build-bench/ZK-BBS
 checklst=$PWD/build-bench/CHECKLST
+makelst=$PWD/build-bench/MAKELST
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -73,6 +76,23 @@ for sizes in "1 short" "256 short" "256 long"; do
       l, z * 1000, g * 1000, w * 1000, z / g, z / w, r / 1024, c * 1000, c / w, cr / 1024 }'
   rm -rf "$work/data"
 done
+
+# MAKELST on a 64 MiB fortune file, against iconv's conversion alone of the same file; and its
+# memory on 1 MiB and on 64 MiB, which is to be the same.
+echo
+printf '%-18s %10s %10s %9s %10s %10s\n' "fortune file" MAKELST iconv /iconv "RSS 1 MiB" "RSS 64 MiB"
+build-bench/zk-make-fortunes "$work/small.txt" 1
+build-bench/zk-make-fortunes "$work/fortunes.txt" 64
+hyperfine -N --style none --ignore-failure --warmup 2 --runs "$runs" --export-csv "$work/times.csv" \
+  "$makelst $work/fortunes.txt -o $work/out.lst" \
+  "iconv -f UTF-8 -t CP437//TRANSLIT $work/fortunes.txt -o $work/out.txt" >/dev/null 2>&1
+m=$(median "$work/times.csv" "$makelst")
+i=$(median "$work/times.csv" iconv)
+small=$(peak "$makelst" "$work/small.txt" -o "$work/out.lst")
+large=$(peak "$makelst" "$work/fortunes.txt" -o "$work/out.lst")
+awk -v m="$m" -v i="$i" -v s="$small" -v l="$large" 'BEGIN {
+  printf "%-18s %9.1fms %9.1fms %8.2fx %6.2f MiB %6.2f MiB\n", "64 MiB UTF-8", m * 1000, i * 1000,
+    m / i, s / 1024, l / 1024 }'
 
 # Start-up. Option 1 makes every run due, with no state to prepare between runs; a run on a
 # day already stamped, with option 0, is the one a BBS makes at every later logon.
