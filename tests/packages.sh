@@ -20,15 +20,15 @@ cmake --build build-win -j >/dev/null
 zip=$(ls build-win/zk-bbs-*-windows-x86_64.zip)
 top=$(basename "$zip" .zip)
 listing=$(cmake -E tar tf "$zip")
-for file in ZK-BBS.EXE EDITSTAT.EXE SHOWSTAT.EXE CHECKLST.EXE ZK-QUOTE.LST README.txt \
-  LICENSE.txt ZK-BBS.txt EDITSTAT.txt SHOWSTAT.txt CHECKLST.txt; do
+for file in ZK-BBS.EXE EDITSTAT.EXE SHOWSTAT.EXE CHECKLST.EXE MAKELST.EXE ZK-QUOTE.LST README.txt \
+  LICENSE.txt ZK-BBS.txt EDITSTAT.txt SHOWSTAT.txt CHECKLST.txt MAKELST.txt; do
   grep -qx "$top/$file" <<<"$listing" || { echo "$zip lacks $top/$file" >&2; exit 1; }
 done
 if grep -v -x -E "$top/[^/]+" <<<"$listing"; then
   echo "$zip holds more than one folder of files" >&2
   exit 1
 fi
-for text in README.txt LICENSE.txt CHECKLST.txt; do
+for text in README.txt LICENSE.txt CHECKLST.txt MAKELST.txt; do
   unzip -p "$zip" "$top/$text" | LC_ALL=C grep -q $'[^\r]$' &&
     { echo "$zip: $text has a line without CR LF" >&2; exit 1; }
 done
@@ -42,6 +42,9 @@ trap 'dpkg -r zk-bbs >/dev/null' EXIT
 work=$(mktemp -d)
 cp /usr/share/doc/zk-bbs/examples/ZK-QUOTE.LST "$work/"
 /usr/bin/CHECKLST "$work" | grep -q '^No findings\.$'
+# The installed library, numbered anew in place, is checked as clean as before.
+/usr/bin/MAKELST --from lst "$work/ZK-QUOTE.LST" -o "$work/ZK-QUOTE.LST" 2>/dev/null
+/usr/bin/CHECKLST "$work" | grep -q '^No findings\.$'
 /usr/bin/ZK-BBS "$work" 2>/dev/null
 if [ "$(date +%m-%d)" != 01-01 ]; then  # with no state file nothing is due on 1 January
   grep -q 'Zephyrkind (ZK-BBS)' "$work/QUOTE.TXT"
@@ -49,7 +52,7 @@ if [ "$(date +%m-%d)" != 01-01 ]; then  # with no state file nothing is due on 1
 fi
 /usr/bin/SHOWSTAT "$work" >/dev/null 2>&1 || [ "$(date +%m-%d)" = 01-01 ]
 rm -rf "$work"
-for page in ZK-BBS EDITSTAT SHOWSTAT CHECKLST; do
+for page in ZK-BBS EDITSTAT SHOWSTAT CHECKLST MAKELST; do
   MANWIDTH=80 man -l "/usr/share/man/man1/$page.1.gz" | grep -q "^NAME"
 done
 zcat /usr/share/doc/zk-bbs/changelog.gz | grep -q '^zk-bbs (2'
