@@ -2,10 +2,14 @@
 // to five lines under headers 0001 to 9998 over and over, so that quote 9999 is absent and
 // its lookup costs a full scan followed by the fallback pass for 0001.
 //
-//   zk-make-library FILE MIB short|long
+//   zk-make-library FILE MIB short|long|fortune
 //
 // "short" gives quote lines of 10 to 70 bytes, "long" lines of 200 to 2,000 bytes. The
 // quote text is lower-case letters and blanks only, so no piece of a line can match 9999.
+//
+// "fortune" writes instead a fortune file for MAKELST: UTF-8 entries of one to eight lines
+// separated by "%" lines, with what it meets in real collections: curly quotes, dashes and
+// accented letters, TAB-indented attributions, and lines longer than the box.
 
 #include <cstdint>
 #include <cstdio>
@@ -29,11 +33,53 @@ void AppendText(std::string& out, std::uint32_t length) {
     out += Next(6) == 0 ? ' ' : static_cast<char>('a' + Next(26));
 }
 
+// Words of a fortune, one in five of them with characters that code page 437 lacks or has
+// elsewhere.
+const char* const kPlainWords[] = {"the", "of",   "and",     "a",      "to",    "in",     "is",
+                                   "you", "that", "fortune", "wisdom", "never", "always", "time"};
+const char* const kUtf8Words[] = {"\xE2\x80\x9Cquoted\xE2\x80\x9D",
+                                  "caf\xC3\xA9",
+                                  "na\xC3\xAFve",
+                                  "\xE2\x80\x94",
+                                  "it\xE2\x80\x99s",
+                                  "\xE2\x80\xA6",
+                                  "se\xC3\xB1or"};
+
+const char* Word() {
+  constexpr auto kPlain = sizeof kPlainWords / sizeof kPlainWords[0];
+  constexpr auto kUtf8 = sizeof kUtf8Words / sizeof kUtf8Words[0];
+  return Next(5) == 0 ? kUtf8Words[Next(kUtf8)] : kPlainWords[Next(kPlain)];
+}
+
+void WriteFortunes(std::FILE* out, std::uint64_t size) {
+  std::uint64_t written = 0;
+  std::string entry;
+  while (written < size) {
+    entry.clear();
+    const std::uint32_t lines = 1 + Next(8);
+    for (std::uint32_t l = 0; l < lines; ++l) {
+      const std::uint32_t words = 2 + Next(l % 4 == 3 ? 20 : 11);
+      for (std::uint32_t w = 0; w < words; ++w) {
+        if (w > 0) entry += ' ';
+        entry += Word();
+      }
+      entry += '\n';
+    }
+    if (Next(2) == 0)
+      entry +=
+          "\t\t-- Somebody Famous, \xE2\x80\x9C"
+          "A Book\xE2\x80\x9D\n";
+    entry += "%\n";
+    written += std::fwrite(entry.data(), 1, entry.size(), out);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::strcmp(argv[3], "short") != 0 && std::strcmp(argv[3], "long") != 0)) {
-    std::fputs("usage: zk-make-library FILE MIB short|long\n", stderr);
+  if (argc != 4 || (std::strcmp(argv[3], "short") != 0 && std::strcmp(argv[3], "long") != 0 &&
+                    std::strcmp(argv[3], "fortune") != 0)) {
+    std::fputs("usage: zk-make-library FILE MIB short|long|fortune\n", stderr);
     return 2;
   }
   const std::uint64_t target = std::strtoull(argv[2], nullptr, 10) << 20;
@@ -42,6 +88,10 @@ int main(int argc, char** argv) {
   if (file == nullptr) {
     std::perror(argv[1]);
     return 1;
+  }
+  if (std::strcmp(argv[3], "fortune") == 0) {
+    WriteFortunes(file, target);
+    return std::fclose(file) == 0 ? 0 : 1;
   }
   std::string quote;
   std::uint64_t written = 0;

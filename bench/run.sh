@@ -31,8 +31,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j --target ZK-BBS CHECKLST MAKELST zk-make-library zk-make-fortunes \
-  zk-cpu-time >/dev/null
+cmake --build build-bench -j --target ZK-BBS CHECKLST MAKELST zk-make-library zk-cpu-time >/dev/null
 zkbbs=$PWD/build-bench/ZK-BBS
 checklst=$PWD/build-bench/CHECKLST
 makelst=$PWD/build-bench/MAKELST
@@ -81,8 +80,8 @@ done
 # memory on 1 MiB and on 64 MiB, which is to be the same.
 echo
 printf '%-18s %10s %10s %9s %10s %10s\n' "fortune file" MAKELST iconv /iconv "RSS 1 MiB" "RSS 64 MiB"
-build-bench/zk-make-fortunes "$work/small.txt" 1
-build-bench/zk-make-fortunes "$work/fortunes.txt" 64
+build-bench/zk-make-library "$work/small.txt" 1 fortune
+build-bench/zk-make-library "$work/fortunes.txt" 64 fortune
 hyperfine -N --style none --ignore-failure --warmup 2 --runs "$runs" --export-csv "$work/times.csv" \
   "$makelst $work/fortunes.txt -o $work/out.lst" \
   "iconv -f UTF-8 -t CP437//TRANSLIT $work/fortunes.txt -o $work/out.txt" >/dev/null 2>&1

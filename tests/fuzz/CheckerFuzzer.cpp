@@ -3,22 +3,14 @@
 // generator's own lookup copies.
 
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <string_view>
 
 #include "checker/LibraryCheck.h"
 #include "library/Format.h"
 #include "tests/support/LookupCheck.h"
+#include "tests/fuzz/Require.h"
 #include "tests/support/Scratch.h"
-
-namespace {
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -3,20 +3,12 @@
 // nothing at all.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "checker/LibraryCheck.h"
 #include "maker/Maker.h"
+#include "tests/fuzz/Require.h"
 #include "tests/support/Scratch.h"
-
-namespace {
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
