@@ -72,8 +72,8 @@ std::string_view ValueOf(std::string_view name, std::string_view arg, int& k, in
 }
 
 bool IsOption(std::string_view arg, std::string_view name) {
-  return arg == name || (arg.size() > name.size() && arg.starts_with(name) &&
-                         arg[name.size()] == '=');
+  return arg == name ||
+         (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=');
 }
 
 // Reads the options; the FILEs are left at the start of argv, and their count is returned.

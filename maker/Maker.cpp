@@ -323,7 +323,7 @@ void Maker::ReadLines() {
     first = false;
     const bool ends = reader_.AtLineStart();
     if (atStart)
-      LineStart(bytes, size, ends);
+      LineStart(bytes, size);
     else
       Feed(bytes, size);
     if (ends) EndLine();
@@ -334,11 +334,12 @@ void Maker::ReadLines() {
   if (entry_.open) EndEntry();
 }
 
-void Maker::LineStart(const char* bytes, std::size_t size, bool ends) {
+void Maker::LineStart(const char* bytes, std::size_t size) {
   using Kind = Composer::Kind;
   switch (options_->from) {
     case InputFormat::kFortune:
-      if (ends && size == 1 && bytes[0] == '%') {
+      // A line of one byte arrives whole unless the data ends after it, without a line feed.
+      if (size == 1 && bytes[0] == '%') {
         if (entry_.open) EndEntry();
         return;
       }

@@ -83,7 +83,7 @@ class Maker {
   bool ReadInput(const char* name);
   bool CheckUtf8(const char* name);
   void ReadLines();
-  void LineStart(const char* bytes, std::size_t size, bool ends);
+  void LineStart(const char* bytes, std::size_t size);
   void Feed(const char* bytes, std::size_t size);
   void FeedUtf8(unsigned char c);
   void PutCodePoint(std::uint32_t codePoint);

@@ -104,6 +104,7 @@ const LayoutCase kLayoutCases[] = {
     {"NumberedInOrder", "one\n%\ntwo\n%\nthree\n",
      Quote(1, {"one"}) + Quote(2, {"two"}) + Quote(3, {"three"})},
     {"CrLfInput", "one\r\n%\r\ntwo\r\n", Quote(1, {"one"}) + Quote(2, {"two"})},
+    {"LastSeparatorWithoutLineFeed", "one\n%", Quote(1, {"one"})},
     {"EmptyEntriesAndEdgeLinesGo", "%\n\n  one  \n\ntwo\n\n\n%\n%\n",
      Quote(1, {"  one", "", "two"})},
     {"TabsToEightColumnStops", "a\tb\n\tc\nabcdefgh\tI\n",
