@@ -52,6 +52,14 @@ class Utf8Check {
   // False once the bytes are not UTF-8; `bad` is then where in them the fault is.
   bool Feed(const unsigned char* bytes, std::size_t size, std::size_t& bad) {
     for (std::size_t k = 0; k < size; ++k) {
+      // Most text is ASCII, eight bytes at a time.
+      while (need_ == 0 && size - k >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes + k, 8);
+        if ((eight & 0x8080808080808080u) != 0) break;
+        k += 8;
+      }
+      if (k == size) break;
       const unsigned char c = bytes[k];
       if (need_ > 0) {
         if (c < low_ || c > high_) return Fail(k, bad);

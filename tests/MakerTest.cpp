@@ -234,6 +234,7 @@ TEST_F(MakerTest, LibraryRenumberedInPlace) {
              "Be good.\n"
              "~\n"
              "1234 outside\n"
+             "\x01@ not a header\n"
              "@0007 again\n"
              "\t\t-- attribution\n"
              "~~~ end ~~~\n"
@@ -252,7 +253,7 @@ TEST_F(MakerTest, LibraryRenumberedInPlace) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(data.Read("ZK-QUOTE.LST"),
-            Lines({"; my quotes"}) + Quote(1, {"Be good."}, " Twain") + Lines({"  1234 outside"}) +
+            Lines({"; my quotes"}) + Quote(1, {"Be good."}, " Twain") + Lines({"  1234 outside", " @ not a header"}) +
                 Quote(2, {FlushRight("-- attribution")}, " again", "~~ end ~~~") +
                 Quote(3, {"no terminator"}, " short number") +
                 Quote(4, {"three"}, "", " 0012 end") + Quote(5, {"last text"}, "9 last"));
