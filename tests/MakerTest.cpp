@@ -253,7 +253,8 @@ TEST_F(MakerTest, LibraryRenumberedInPlace) {
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(data.Read("ZK-QUOTE.LST"),
-            Lines({"; my quotes"}) + Quote(1, {"Be good."}, " Twain") + Lines({"  1234 outside", " @ not a header"}) +
+            Lines({"; my quotes"}) + Quote(1, {"Be good."}, " Twain") +
+                Lines({"  1234 outside", " @ not a header"}) +
                 Quote(2, {FlushRight("-- attribution")}, " again", "~~ end ~~~") +
                 Quote(3, {"no terminator"}, " short number") +
                 Quote(4, {"three"}, "", " 0012 end") + Quote(5, {"last text"}, "9 last"));

@@ -8,8 +8,8 @@
 
 #include "checker/LibraryCheck.h"
 #include "library/Format.h"
-#include "tests/support/LookupCheck.h"
 #include "tests/fuzz/Require.h"
+#include "tests/support/LookupCheck.h"
 #include "tests/support/Scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
