@@ -140,6 +140,12 @@ MakeResult Maker::Run(const MakeOptions& options) {
       Report("the name is too long:", options.output);
       return result_;
     }
+    if (!IsOrdinaryOrMissing(path.data())) {
+      Text message;
+      message << path.data() << " is not an ordinary file, which -o would replace";
+      Report(message.View());
+      return result_;
+    }
     file = CreateBeside(path.data(), temp_.data(), temp_.size());
     if (file == kNoFile) {
       Report("cannot create a new file beside", path.data());

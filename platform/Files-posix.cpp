@@ -92,6 +92,12 @@ bool FollowLinks(const char* path, char* out, std::size_t size) {
   return length >= 0 && static_cast<std::size_t>(length) < size;
 }
 
+bool IsOrdinaryOrMissing(const char* path) {
+  struct stat status;
+  if (stat(path, &status) != 0) return errno == ENOENT;
+  return S_ISREG(status.st_mode);
+}
+
 FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
   const int length = std::snprintf(temp, size, "%s.XXXXXX", path);
   if (length < 0 || static_cast<std::size_t>(length) >= size) return kNoFile;

@@ -125,6 +125,13 @@ BOOL WINAPI RemoveAndEnd(DWORD) {
 
 }  // namespace
 
+bool IsOrdinaryOrMissing(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
   char dir[MAX_PATH];
   DirectoryOf(path, dir);

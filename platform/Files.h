@@ -44,6 +44,10 @@ bool JoinPath(char* out, std::size_t size, const char* dir, const char* name);
 // it names no link. False when the result does not fit in `size` bytes.
 bool FollowLinks(const char* path, char* out, std::size_t size);
 
+// Whether `path` names an ordinary file, or nothing yet: what a new file may take the place
+// of. A directory or a device, such as /dev/null, is no such file.
+bool IsOrdinaryOrMissing(const char* path);
+
 // Creates a new file, of a name of its own, in the directory of `path`, and opens it for
 // reading and writing; its name goes to `temp`. It gets the permissions of `path` where that
 // exists (and its owner, where the system allows), else those of a new file.

@@ -296,6 +296,9 @@ TEST_F(MakerTest, FailedRunsLeaveTheOldLibrary) {
        {"--from", "lst", "in.txt", "-o", "ZK-QUOTE.LST"},
        "MAKELST: no quote to write: nothing was written\n"},
       {"directory as input", {".", "-o", "ZK-QUOTE.LST"}, "MAKELST: cannot open .\n"},
+      {"directory as output",
+       {"in.txt", "-o", "."},
+       "MAKELST: . is not an ordinary file, which -o would replace\n"},
   };
   for (const Case& c : cases) {
     const RunResult run = RunProgram(kMaker, c.args, {.cwd = data.dir()});
@@ -304,6 +307,20 @@ TEST_F(MakerTest, FailedRunsLeaveTheOldLibrary) {
     EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old) << c.name;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.dir()), {}), 2) << c.name;
   }
+}
+
+// A device or a pipe named as OUTPUT stays what it is: a root run must never put a file in
+// the place of /dev/null.
+TEST_F(MakerTest, OnlyAnOrdinaryFileIsReplaced) {
+  if (UnderLauncher()) GTEST_SKIP() << "named pipes are this system's";
+  data.Write("in.txt", "a\n");
+  ASSERT_EQ(mkfifo(data.Path("pipe").c_str(), 0644), 0);
+  const RunResult run = RunProgram(kMaker, {"in.txt", "-o", "pipe"}, {.cwd = data.dir()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "MAKELST: pipe is not an ordinary file, which -o would replace\n");
+  struct stat status {};
+  ASSERT_EQ(lstat(data.Path("pipe").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST_F(MakerTest, AReadOnlyDirectoryKeepsTheOldLibrary) {
