@@ -132,23 +132,22 @@ MakeResult Maker::Run(const MakeOptions& options) {
   composer_.ResetCounts();
   encoder_.Init();
 
-  std::array<char, 4096> path;
   FileHandle file = StandardOutput();
   bool scratch = false;
   if (options.output != nullptr) {
-    if (!FollowLinks(options.output, path.data(), path.size())) {
+    if (!FollowLinks(options.output, target_.data(), target_.size())) {
       Report("the name is too long:", options.output);
       return result_;
     }
-    if (!IsOrdinaryOrMissing(path.data())) {
+    if (!IsOrdinaryOrMissing(target_.data())) {
       Text message;
-      message << path.data() << " is not an ordinary file, which -o would replace";
+      message << target_.data() << " is not an ordinary file, which -o would replace";
       Report(message.View());
       return result_;
     }
-    file = CreateBeside(path.data(), temp_.data(), temp_.size());
+    file = CreateBeside(target_.data(), temp_.data(), temp_.size());
     if (file == kNoFile) {
-      Report("cannot create a new file beside", path.data());
+      Report("cannot create a new file beside", target_.data());
       return result_;
     }
     RemoveOnInterrupt(temp_.data(), file);
@@ -223,10 +222,8 @@ bool Maker::Finish(FileHandle file, bool scratch) {
     Report("cannot write", where);
     return false;
   }
-  std::array<char, 4096> path;
-  FollowLinks(options_->output, path.data(), path.size());
-  if (!MoveIntoPlace(temp_.data(), path.data())) {
-    Report("cannot put the new library in place of", path.data());
+  if (!MoveIntoPlace(temp_.data(), target_.data())) {
+    Report("cannot put the new library in place of", target_.data());
     return false;
   }
   return true;

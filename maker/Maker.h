@@ -114,5 +114,6 @@ class Maker {
   std::array<std::uint64_t, kNumbers> headerOffsets_;
   std::array<std::int16_t, kNumbers> order_;
   std::array<char, 64 * 1024> chunk_;
-  std::array<char, 4096> temp_;
+  std::array<char, 4096> target_;  // the file that OUTPUT names, links followed
+  std::array<char, 4096> temp_;    // the new file beside it
 };
