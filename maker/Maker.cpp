@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "library/Text.h"
+#include "library/Utf8.h"
 #include "platform/Console.h"
 
 namespace {
@@ -46,55 +47,56 @@ class SplitMix {
   std::uint64_t state_;
 };
 
-// Where the bytes of a UTF-8 file stop being well formed, checked block by block.
+// Where the bytes of a UTF-8 file stop being well formed, checked block by block by the rule
+// the checker reads UTF-8 with. A sequence that the end of a block cuts is finished with the
+// start of the next.
 class Utf8Check {
  public:
   // False once the bytes are not UTF-8; `bad` is then where in them the fault is.
   bool Feed(const unsigned char* bytes, std::size_t size, std::size_t& bad) {
-    for (std::size_t k = 0; k < size; ++k) {
+    std::size_t k = 0;
+    std::uint32_t codePoint;
+    if (carried_ > 0) {
+      const std::size_t added = std::min(size, carry_.size() - carried_);
+      std::memcpy(carry_.data() + carried_, bytes, added);
+      const int length = DecodeUtf8(carry_.data(), carry_.data() + carried_ + added, codePoint);
+      if (length == 0) return Fail(0, bad);
+      k = static_cast<std::size_t>(length) - carried_;
+      carried_ = 0;
+    }
+    while (k < size) {
       // Most text is ASCII, eight bytes at a time.
-      while (need_ == 0 && size - k >= 8) {
-        std::uint64_t eight;
+      for (std::uint64_t eight; size - k >= 8; k += 8) {
         std::memcpy(&eight, bytes + k, 8);
         if ((eight & 0x8080808080808080u) != 0) break;
-        k += 8;
       }
       if (k == size) break;
-      const unsigned char c = bytes[k];
-      if (need_ > 0) {
-        if (c < low_ || c > high_) return Fail(k, bad);
-        low_ = 0x80, high_ = 0xBF;
-        --need_;
+      if (bytes[k] < 0x80) {
+        ++k;
         continue;
       }
-      if (c < 0x80) continue;
-      low_ = 0x80, high_ = 0xBF;
-      if (c >= 0xC2 && c <= 0xDF) {
-        need_ = 1;
-      } else if (c >= 0xE0 && c <= 0xEF) {
-        need_ = 2;
-        if (c == 0xE0) low_ = 0xA0;
-        if (c == 0xED) high_ = 0x9F;  // no surrogates
-      } else if (c >= 0xF0 && c <= 0xF4) {
-        need_ = 3;
-        if (c == 0xF0) low_ = 0x90;
-        if (c == 0xF4) high_ = 0x8F;
+      const int length = DecodeUtf8(bytes + k, bytes + size, codePoint);
+      if (length > 0) {
+        k += static_cast<std::size_t>(length);
+      } else if (size - k < carry_.size()) {
+        carried_ = size - k;
+        std::memcpy(carry_.data(), bytes + k, carried_);
+        break;
       } else {
         return Fail(k, bad);
       }
     }
     return true;
   }
-  bool Complete() const { return need_ == 0; }
+  bool Complete() const { return carried_ == 0; }
 
  private:
   static bool Fail(std::size_t at, std::size_t& bad) {
     bad = at;
     return false;
   }
-  int need_ = 0;
-  unsigned char low_ = 0x80;
-  unsigned char high_ = 0xBF;
+  std::array<unsigned char, 4> carry_;
+  std::size_t carried_ = 0;
 };
 
 }  // namespace
