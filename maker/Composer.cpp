@@ -92,9 +92,15 @@ std::size_t Composer::Limit() const {
   const long known = static_cast<long>(std::min<std::size_t>(length_, 5));
   if (attribution_)
     return length_ >= 2 && line_[0] == '-' && line_[1] == '-' ? kBoxWidth : kBoxWidth - 2;
-  const int shift = kind_ == Kind::kText ? TextLineShift(line_.data(), known)
-                                         : OutsideLineShift(line_.data(), known);
-  return kBoxWidth - static_cast<std::size_t>(shift);
+  return kBoxWidth - Shift(known);
+}
+
+// The blanks that keep the first `size` bytes of a line of text, or of one outside the
+// quotes, from ending a quote or matching a number.
+std::size_t Composer::Shift(long size) const {
+  const int shift = kind_ == Kind::kText ? TextLineShift(line_.data(), size)
+                                         : OutsideLineShift(line_.data(), size);
+  return static_cast<std::size_t>(shift);
 }
 
 void Composer::Append(char c) {
@@ -150,11 +156,8 @@ void Composer::EmitLine() {
   } else if (kind_ == Kind::kText && attribution_) {
     blanks = size > 0 ? kBoxWidth - size : 0;
   } else if (kind_ != Kind::kComment) {
-    const int shift = kind_ == Kind::kText
-                          ? TextLineShift(line_.data(), static_cast<long>(size))
-                          : OutsideLineShift(line_.data(), static_cast<long>(size));
-    blanks = static_cast<std::size_t>(shift);
-    if (shift > 0) ++counts_.shifted;
+    blanks = Shift(static_cast<long>(size));
+    if (blanks > 0) ++counts_.shifted;
   }
   std::array<char, kBoxWidth + 8> out;
   std::fill_n(out.data(), blanks, ' ');

@@ -58,6 +58,7 @@ class Composer {
   void Append(char c);
   void Overflow(char c);
   std::size_t Limit() const;
+  std::size_t Shift(long size) const;
   bool CompletesUtf8(unsigned char c) const;
   void EmitLine();
 
