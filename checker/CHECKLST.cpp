@@ -10,7 +10,6 @@
 #include "library/Bulletin.h"
 #include "platform/Console.h"
 #include "platform/Cp437.h"
-#include "platform/DirectoryLock.h"
 #include "platform/TextFile.h"
 #include "state/QuoteStat.h"
 #include "state/StateFile.h"
@@ -118,11 +117,7 @@ void WriteState(const LibraryCheck& check, const char* dir, const char* LSTPath)
   char DATPath[kPathSize];
   MakePath(DATPath, dir, kStateFileName);
   QuoteStat state;
-  int got;
-  {
-    const DirectoryLock lock(dir, DirectoryLock::Mode::kShared);
-    got = ReadStateFile(DATPath, state);
-  }
+  const int got = ReadStateFile(DATPath, state);
   Text out;
   if (got < 0) {
     out << "State: no ZK-BBS.DAT, so the generator starts from @0000, day 1, month 1, option 0";
@@ -248,7 +243,7 @@ int main(int argc, char** argv) {
     if (arg == "--txt" || arg == "--raw") {
       if (show != Show::kAnsi) Usage(false);
       show = arg == "--txt" ? Show::kTxt : Show::kRaw;
-    } else if (count < 2 && !arg.starts_with("--")) {
+    } else if (count < 2 && !arg.starts_with("--") && !arg.empty()) {
       operands[count++] = argv[k];
     } else {
       Usage(false);

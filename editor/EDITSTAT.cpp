@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "editor/Answers.h"
+#include "library/Text.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/DirectoryLock.h"
@@ -38,6 +39,8 @@ void AskForSettings(AnswerReader& answers, QuoteStat& settings) {
   answers.ReadNumber(settings.runOpt);
 }
 
+constexpr int kBusyStatus = 3;
+
 constexpr std::string_view kUsage =
     "usage: EDITSTAT [DIR]\n"
     "\n"
@@ -48,7 +51,7 @@ constexpr std::string_view kUsage =
 
 int main(int argc, char** argv) {
   AnswerHelpAndVersion(argc, argv, "EDITSTAT", kUsage);
-  if (argc > 2) {
+  if (argc > 2 || (argc == 2 && argv[1][0] == '\0')) {
     WriteToError(kUsage);
     return 2;
   }
@@ -64,8 +67,15 @@ int main(int argc, char** argv) {
   AnswerReader answers(input);
   AskForSettings(answers, settings);
   FlushOutput();
-  const DirectoryLock lock(file.dir(), DirectoryLock::Mode::kExclusive);
-  if (!WriteStateFile(file.path(), settings)) {
+  const DirectoryLock lock(file.dir());
+  if (lock.state() == DirectoryLock::State::kBusy) {
+    Text message;
+    message << "EDITSTAT: another run has held " << file.dir() << " for "
+            << DirectoryLock::kWaitSeconds << " seconds; gave up, nothing was stored\n";
+    WriteToError(message.View());
+    return kBusyStatus;
+  }
+  if (!WriteStateFile(file.path(), settings, lock.state() == DirectoryLock::State::kHeld)) {
     WriteToError(file.given()
                      ? "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n"
                      : "\nUnable to write the ZK-BBS.DAT file to the current directory!\n");

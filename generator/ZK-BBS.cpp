@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "library/Bulletin.h"
+#include "library/Text.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
@@ -20,8 +21,11 @@ namespace {
 
 constexpr std::size_t kMaxDirLength = 34;
 constexpr std::size_t kPathSize = 50;
+constexpr int kBusyStatus = 250;
 
 char zkDir[kMaxDirLength + 1];
+// Whether this run holds the directory's lock, and so alone writes there.
+bool alone = false;
 
 constexpr std::string_view kUsage =
     "\nFormat for running ZK-BBS.EXE:"
@@ -31,6 +35,16 @@ constexpr std::string_view kUsage =
 [[noreturn]] void Usage() {
   WriteToError(kUsage);
   EndProcess(255);
+}
+
+// Another run has held the directory for longer than any run takes: it is stuck, and this
+// one changes nothing.
+[[noreturn]] void Busy() {
+  Text message;
+  message << "ZK-BBS: another run has held " << zkDir << " for " << DirectoryLock::kWaitSeconds
+          << " seconds; gave up, nothing was changed\n";
+  WriteToError(message.View());
+  EndProcess(kBusyStatus);
 }
 
 // Reports a file that could not be opened or written and ends the run; kinds 1 to 4.
@@ -64,7 +78,7 @@ void GetQuoteInfo(QuoteStat& qInfo) {
 void WriteDATFile(QuoteStat newQinfo) {
   char DATPath[kPathSize];
   MakePath(DATPath, kStateFileName);
-  if (!WriteStateFile(DATPath, newQinfo)) BadFile(4);
+  if (!WriteStateFile(DATPath, newQinfo, alone)) BadFile(4);
 }
 
 void CompareQuote(QuoteStat qInfo, bool& needNewQ) {
@@ -82,8 +96,10 @@ void CompareQuote(QuoteStat qInfo, bool& needNewQ) {
   needNewQ = qInfo.runOpt == 1;
 }
 
-// Everything is opened before anything is cut: a bulletin that exists keeps what callers
-// saw yesterday when any of the three files cannot be opened.
+// Each bulletin is written whole beside the old one, which it replaces only once both are
+// complete: callers see yesterday's bulletins until then, and keep them when anything fails.
+// Where a bulletin can only be written over in place, everything is opened before anything
+// is cut.
 void WriteFiles(QuoteStat& newQinfo) {
   char TXTPath[kPathSize];
   char ANSPath[kPathSize];
@@ -95,8 +111,8 @@ void WriteFiles(QuoteStat& newQinfo) {
   TextWriter outfile1;
   TextWriter outfile2;
   TextReader infile2;
-  const bool txtOpened = outfile1.OpenUncut(TXTPath);
-  const bool ansOpened = outfile2.OpenUncut(ANSPath);
+  const bool txtOpened = outfile1.OpenReplacing(TXTPath, alone);
+  const bool ansOpened = outfile2.OpenReplacing(ANSPath, alone);
   const bool lstOpened = infile2.Open(LSTPath);
   if (!txtOpened) BadFile(1);
   if (!ansOpened) BadFile(2);
@@ -116,12 +132,14 @@ void WriteFiles(QuoteStat& newQinfo) {
   }
 
   WriteTxtFooter(outfile1);
-  if (!outfile1.Close()) {
+  WriteAnsFooter(outfile2);
+  if (!outfile1.Finish()) {
     outfile2.Discard();
     BadFile(1);
   }
-  WriteAnsFooter(outfile2);
-  if (!outfile2.Close()) BadFile(2);
+  if (!outfile2.Finish()) BadFile(2);
+  if (!outfile1.Commit()) BadFile(1);
+  if (!outfile2.Commit()) BadFile(2);
 }
 
 void SetNewQ(QuoteStat qInfo, QuoteStat& newQinfo) {
@@ -141,12 +159,14 @@ int main(int argc, char** argv) {
   AnswerHelpAndVersion(argc, argv, "ZK-BBS", kUsage);
   if (argc != 2) Usage();
   const std::size_t length = std::strlen(argv[1]);
-  if (length > kMaxDirLength) Usage();
+  if (length == 0 || length > kMaxDirLength) Usage();
   std::memcpy(zkDir, argv[1], length + 1);
 
   // From before the state is read until the new one is stored, no other run on this
   // directory reads or writes it.
-  const DirectoryLock lock(zkDir, DirectoryLock::Mode::kExclusive);
+  const DirectoryLock lock(zkDir);
+  if (lock.state() == DirectoryLock::State::kBusy) Busy();
+  alone = lock.state() == DirectoryLock::State::kHeld;
   QuoteStat qInfo;
   QuoteStat newQinfo;
   bool needNewQ = false;

@@ -130,7 +130,6 @@ MakeResult Maker::Run(const MakeOptions& options) {
   result_ = MakeResult{};
   next_ = options.start;
   entry_.open = false;
-  closed_ = false;
   composer_.ResetCounts();
   encoder_.Init();
 
@@ -147,12 +146,11 @@ MakeResult Maker::Run(const MakeOptions& options) {
       Report(message.View());
       return result_;
     }
-    file = CreateBeside(target_.data(), temp_.data(), temp_.size());
-    if (file == kNoFile) {
+    if (!replacement_.Begin(target_.data(), Replacement::Fallback::kNone, false)) {
       Report("cannot create a new file beside", target_.data());
       return result_;
     }
-    RemoveOnInterrupt(temp_.data(), file);
+    file = replacement_.file();
   } else if (options.shuffle) {
     file = OpenScratch();
     if (file == kNoFile) {
@@ -174,11 +172,7 @@ MakeResult Maker::Run(const MakeOptions& options) {
   }
   if (done) done = Finish(file, scratch);
   if (options.output != nullptr) {
-    RemoveOnInterrupt(nullptr, kNoFile);
-    if (!done) {
-      if (!closed_) CloseFile(file);
-      RemoveFile(temp_.data());
-    }
+    if (!done) replacement_.RollBack();
   } else if (scratch) {
     CloseFile(file);
   }
@@ -193,7 +187,7 @@ MakeResult Maker::Run(const MakeOptions& options) {
 
 // Writes out the library, shuffles its numbers and puts it in place.
 bool Maker::Finish(FileHandle file, bool scratch) {
-  const char* where = options_->output != nullptr ? temp_.data() : "standard output";
+  const char* where = options_->output != nullptr ? target_.data() : "standard output";
   if (!out_.Flush()) {
     Report("cannot write", scratch ? "a temporary file" : where);
     return false;
@@ -217,14 +211,11 @@ bool Maker::Finish(FileHandle file, bool scratch) {
     return true;
   }
   if (options_->output == nullptr) return true;
-  const bool flushed = FlushToDisk(file);
-  const bool closed = CloseFile(file);
-  closed_ = true;
-  if (!flushed || !closed) {
+  if (!replacement_.Finish()) {
     Report("cannot write", where);
     return false;
   }
-  if (!MoveIntoPlace(temp_.data(), target_.data())) {
+  if (!replacement_.Commit()) {
     Report("cannot put the new library in place of", target_.data());
     return false;
   }

@@ -109,11 +109,10 @@ class Maker {
   bool inLine_ = false;
   bool terminatorLine_ = false;
   int next_ = 1;
-  bool closed_ = false;  // the new library's file, once finished
   Entry entry_;
   std::array<std::uint64_t, kNumbers> headerOffsets_;
   std::array<std::int16_t, kNumbers> order_;
   std::array<char, 64 * 1024> chunk_;
   std::array<char, 4096> target_;  // the file that OUTPUT names, links followed
-  std::array<char, 4096> temp_;    // the new file beside it
+  Replacement replacement_;        // the new file beside it
 };

@@ -43,5 +43,6 @@ void FlushOutput() {
 
 void EndProcess(int status) {
   FlushOutput();
+  RemovePendingFiles();
   ExitImmediately(status);
 }

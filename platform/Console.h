@@ -20,5 +20,6 @@ FileHandle StandardInput();
 FileHandle StandardOutput();
 
 // Ends the process with an 8-bit exit status, after flushing standard output. Files still
-// open are closed by the system without writing out what their buffers hold.
+// open are closed by the system without writing out what their buffers hold, and new files
+// that were to replace old ones are removed (RemoveOnInterrupt()).
 [[noreturn]] void EndProcess(int status);

@@ -10,7 +10,7 @@ namespace {
 
 // Windows locks no directory: the lock is a mutex named after the directory's full path, in
 // upper case as the file system compares names. The system hands a mutex whose owner has
-// ended to the next waiter. A mutex has no shared mode, so readers take their turn too.
+// ended to the next waiter.
 bool MakeMutexName(const char* dir, const char* space, char (&name)[64]) {
   char full[4 * MAX_PATH];
   DWORD length = GetFullPathNameA(dir, sizeof full, full, nullptr);
@@ -42,15 +42,18 @@ HANDLE CreateDirectoryMutex(const char* dir) {
 
 }  // namespace
 
-DirectoryLock::DirectoryLock(const char* dir, Mode) {
+DirectoryLock::DirectoryLock(const char* dir) {
   const HANDLE mutex = CreateDirectoryMutex(dir);
   handle_ = reinterpret_cast<std::intptr_t>(mutex);
   if (mutex == nullptr) return;
-  const DWORD result = WaitForSingleObject(mutex, INFINITE);
-  if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) {
-    CloseHandle(mutex);
-    handle_ = 0;
+  const DWORD result = WaitForSingleObject(mutex, kWaitSeconds * 1000);
+  if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) {
+    state_ = State::kHeld;
+    return;
   }
+  if (result == WAIT_TIMEOUT) state_ = State::kBusy;
+  CloseHandle(mutex);
+  handle_ = 0;
 }
 
 DirectoryLock::~DirectoryLock() {

@@ -7,15 +7,25 @@
 
 class DirectoryLock {
  public:
-  enum class Mode { kShared, kExclusive };
+  // How long a run waits for the one before it; one that holds the lock longer is taken to
+  // be stuck.
+  static constexpr int kWaitSeconds = 10;
 
-  // Waits until the lock on `dir` is had. Where none can be had at all (a missing directory,
-  // a file system without locks), it holds nothing and the caller goes on as without it.
-  DirectoryLock(const char* dir, Mode mode);
+  enum class State {
+    kHeld,  // this process alone may write in the directory until the lock is destroyed
+    kNone,  // none can be had at all (a missing directory, a file system without locks):
+            // the caller goes on as without it
+    kBusy,  // another process held it for all of kWaitSeconds
+  };
+
+  explicit DirectoryLock(const char* dir);
   ~DirectoryLock();
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
+  State state() const { return state_; }
+
  private:
   std::intptr_t handle_;
+  State state_ = State::kNone;
 };

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "platform/Files.h"
 
@@ -24,24 +27,19 @@ FileHandle OpenForReading(const char* path) {
   return fd;
 }
 
-namespace {
-
-FileHandle OpenWriting(const char* path, int flags) {
+FileHandle OpenExistingForWriting(const char* path, bool& missing) {
   int fd;
   do {
-    fd = open(path, O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | flags, 0666);
+    fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
+  missing = fd < 0 && errno == ENOENT;
   return fd < 0 ? kNoFile : fd;
 }
 
-}  // namespace
-
-FileHandle OpenForWriting(const char* path) {
-  return OpenWriting(path, O_TRUNC);
-}
-
-FileHandle OpenForRewriting(const char* path) {
-  return OpenWriting(path, 0);
+bool IsReplaceable(FileHandle file) {
+  struct stat status;
+  return fstat(static_cast<int>(file), &status) == 0 && S_ISREG(status.st_mode) &&
+         status.st_nlink == 1;
 }
 
 long ReadFromFile(FileHandle file, char* buffer, std::size_t size) {
@@ -98,8 +96,37 @@ bool IsOrdinaryOrMissing(const char* path) {
   return S_ISREG(status.st_mode);
 }
 
+namespace {
+
+constexpr std::string_view kBesideMark = ".zk-";
+
+// The directory that holds `path`, and where its last name starts.
+std::size_t NameStart(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash == nullptr ? 0 : static_cast<std::size_t>(slash - path) + 1;
+}
+
+int OpenDirectoryOf(const char* path) {
+  const std::size_t start = NameStart(path);
+  char dir[kMaxPathSize];
+  if (start == 0) {
+    std::snprintf(dir, sizeof dir, ".");
+  } else if (start >= sizeof dir) {
+    return -1;
+  } else {
+    std::snprintf(dir, sizeof dir, "%.*s", static_cast<int>(start), path);
+  }
+  int fd;
+  do {
+    fd = open(dir, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
 FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
-  const int length = std::snprintf(temp, size, "%s.XXXXXX", path);
+  const int length = std::snprintf(temp, size, "%s%sXXXXXX", path, kBesideMark.data());
   if (length < 0 || static_cast<std::size_t>(length) >= size) return kNoFile;
   const int fd = mkostemp(temp, O_CLOEXEC);
   if (fd < 0) return kNoFile;
@@ -116,8 +143,32 @@ FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
   return fd;
 }
 
-bool MoveIntoPlace(const char* temp, const char* path) {
-  return rename(temp, path) == 0;
+void RemoveLeftoversBeside(const char* path) {
+  const int dirFd = OpenDirectoryOf(path);
+  if (dirFd < 0) return;
+  DIR* dir = fdopendir(dirFd);
+  if (dir == nullptr) {
+    close(dirFd);
+    return;
+  }
+  const std::string_view name = path + NameStart(path);
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view found = entry->d_name;
+    if (found.size() == name.size() + kBesideMark.size() + 6 && found.starts_with(name) &&
+        found.substr(name.size()).starts_with(kBesideMark))
+      unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
+// The new name lasts only once the directory that holds it is on the disk too.
+Moved MoveIntoPlace(const char* temp, const char* path) {
+  if (rename(temp, path) != 0) return Moved::kFailed;
+  const int dir = OpenDirectoryOf(path);
+  if (dir < 0) return Moved::kFailed;
+  const bool synced = fsync(dir) == 0;
+  close(dir);
+  return synced ? Moved::kDone : Moved::kFailed;
 }
 
 bool RemoveFile(const char* path) {
@@ -126,28 +177,51 @@ bool RemoveFile(const char* path) {
 
 namespace {
 
-char interruptPath[PATH_MAX];
-volatile std::sig_atomic_t removeOnInterrupt = 0;
+// Written by the program, read by the signal handler: a slot's path is complete before its
+// flag is set, and its flag cleared before the path changes.
+constexpr int kPendingSlots = 4;
+char pendingPaths[kPendingSlots][kMaxPathSize];
+volatile std::sig_atomic_t pendingSet[kPendingSlots] = {};
 
 extern "C" void RemoveAndEnd(int signal) {
-  if (removeOnInterrupt) unlink(interruptPath);
+  RemovePendingFiles();
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
 
 }  // namespace
 
-void RemoveOnInterrupt(const char* path, FileHandle) {
-  removeOnInterrupt = 0;
-  if (path == nullptr) return;
-  std::snprintf(interruptPath, sizeof interruptPath, "%s", path);
-  removeOnInterrupt = 1;
-  struct sigaction action {};
-  action.sa_handler = RemoveAndEnd;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+bool RemoveOnInterrupt(const char* path) {
+  static bool handling = false;
+  if (!handling) {
+    struct sigaction action {};
+    action.sa_handler = RemoveAndEnd;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    handling = true;
+  }
+  for (int k = 0; k < kPendingSlots; ++k) {
+    if (pendingSet[k]) continue;
+    std::snprintf(pendingPaths[k], kMaxPathSize, "%s", path);
+    pendingSet[k] = 1;
+    return true;
+  }
+  return false;
+}
+
+void KeepOnInterrupt(const char* path) {
+  for (int k = 0; k < kPendingSlots; ++k)
+    if (pendingSet[k] && std::strcmp(pendingPaths[k], path) == 0) pendingSet[k] = 0;
+}
+
+void RemovePendingFiles() {
+  for (int k = 0; k < kPendingSlots; ++k) {
+    if (!pendingSet[k]) continue;
+    pendingSet[k] = 0;
+    unlink(pendingPaths[k]);
+  }
 }
 
 bool WriteAt(FileHandle file, std::uint64_t offset, const char* bytes, std::size_t size) {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/Files.h"
 
@@ -19,27 +20,30 @@ constexpr std::size_t kMaxTransfer = 1u << 30;
 
 }  // namespace
 
-// Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened, as required.
+// Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened, as required. A file being
+// read may be replaced by a new one meanwhile.
 FileHandle OpenForReading(const char* path) {
-  return FromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  return FromHandle(CreateFileA(path, GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-namespace {
-
-FileHandle OpenWriting(const char* path, DWORD disposition) {
-  return FromHandle(CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+// The old file stays open to readers and may be renamed or replaced meanwhile.
+FileHandle OpenExistingForWriting(const char* path, bool& missing) {
+  const HANDLE handle =
+      CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD error = GetLastError();
+  missing = handle == INVALID_HANDLE_VALUE &&
+            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+  return FromHandle(handle);
 }
 
-}  // namespace
-
-FileHandle OpenForWriting(const char* path) {
-  return OpenWriting(path, CREATE_ALWAYS);
-}
-
-FileHandle OpenForRewriting(const char* path) {
-  return OpenWriting(path, OPEN_ALWAYS);
+bool IsReplaceable(FileHandle file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  return GetFileType(ToHandle(file)) == FILE_TYPE_DISK &&
+         GetFileInformationByHandle(ToHandle(file), &information) &&
+         information.nNumberOfLinks == 1;
 }
 
 long ReadFromFile(FileHandle file, char* buffer, std::size_t size) {
@@ -111,15 +115,16 @@ FileHandle OpenTemporary(const char* dir, char* temp, std::size_t size, DWORD fl
   return FromHandle(handle);
 }
 
-char interruptPath[MAX_PATH];
-volatile HANDLE interruptFile = INVALID_HANDLE_VALUE;
+constexpr char kBesideMark[] = ".zk-";
+
+// Written by the program, read by the console's control handler, which runs on a thread of
+// its own: a slot's path is complete before its flag is set.
+constexpr int kPendingSlots = 4;
+char pendingPaths[kPendingSlots][kMaxPathSize];
+volatile LONG pendingSet[kPendingSlots] = {};
 
 BOOL WINAPI RemoveAndEnd(DWORD) {
-  const HANDLE file = interruptFile;
-  if (file != INVALID_HANDLE_VALUE) {
-    CloseHandle(file);
-    DeleteFileA(interruptPath);
-  }
+  RemovePendingFiles();
   return FALSE;
 }
 
@@ -132,26 +137,78 @@ bool IsOrdinaryOrMissing(const char* path) {
   return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+// The new file may be removed while it is open, so that an interruption can remove it.
 FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
-  char dir[MAX_PATH];
-  DirectoryOf(path, dir);
-  return OpenTemporary(dir, temp, size, 0);
+  static unsigned counter = 0;
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const unsigned mix = static_cast<unsigned>(now.QuadPart) * 2654435761u ^
+                         GetCurrentProcessId() * 40503u ^ ++counter * 97u;
+    const int length = std::snprintf(temp, size, "%s%s%06x", path, kBesideMark, mix & 0xFFFFFFu);
+    if (length < 0 || static_cast<std::size_t>(length) >= size) return kNoFile;
+    const HANDLE handle =
+        CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return FromHandle(handle);
+    if (GetLastError() != ERROR_FILE_EXISTS) return kNoFile;
+  }
+  return kNoFile;
 }
 
-bool MoveIntoPlace(const char* temp, const char* path) {
-  return MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+void RemoveLeftoversBeside(const char* path) {
+  char pattern[kMaxPathSize];
+  const int length = std::snprintf(pattern, sizeof pattern, "%s%s??????", path, kBesideMark);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof pattern) return;
+  char dir[MAX_PATH];
+  DirectoryOf(path, dir);
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    char leftover[kMaxPathSize];
+    const bool here = std::strcmp(dir, ".") == 0;
+    std::snprintf(leftover, sizeof leftover, "%s%s", here ? "" : dir, found.cFileName);
+    DeleteFileA(leftover);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+Moved MoveIntoPlace(const char* temp, const char* path) {
+  if (MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return Moved::kDone;
+  const DWORD error = GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                 error == ERROR_LOCK_VIOLATION
+             ? Moved::kInUse
+             : Moved::kFailed;
 }
 
 bool RemoveFile(const char* path) {
   return DeleteFileA(path) != 0;
 }
 
-void RemoveOnInterrupt(const char* path, FileHandle file) {
-  interruptFile = INVALID_HANDLE_VALUE;
-  if (path == nullptr) return;
-  std::snprintf(interruptPath, sizeof interruptPath, "%s", path);
-  interruptFile = ToHandle(file);
-  SetConsoleCtrlHandler(RemoveAndEnd, TRUE);
+bool RemoveOnInterrupt(const char* path) {
+  static bool handling = false;
+  if (!handling) handling = SetConsoleCtrlHandler(RemoveAndEnd, TRUE) != 0;
+  for (int k = 0; k < kPendingSlots; ++k) {
+    if (pendingSet[k]) continue;
+    std::snprintf(pendingPaths[k], kMaxPathSize, "%s", path);
+    InterlockedExchange(&pendingSet[k], 1);
+    return true;
+  }
+  return false;
+}
+
+void KeepOnInterrupt(const char* path) {
+  for (int k = 0; k < kPendingSlots; ++k)
+    if (pendingSet[k] && std::strcmp(pendingPaths[k], path) == 0)
+      InterlockedExchange(&pendingSet[k], 0);
+}
+
+void RemovePendingFiles() {
+  for (int k = 0; k < kPendingSlots; ++k)
+    if (InterlockedExchange(&pendingSet[k], 0) != 0) DeleteFileA(pendingPaths[k]);
 }
 
 bool WriteAt(FileHandle file, std::uint64_t offset, const char* bytes, std::size_t size) {

@@ -12,14 +12,13 @@ constexpr FileHandle kNoFile = -1;
 // Opens an existing ordinary file for reading; never creates one. A directory fails to open.
 FileHandle OpenForReading(const char* path);
 
-// Creates the file (readable and writable) or cuts it to zero length, and opens it for
-// writing. When the open fails, an existing file is left as it was.
-FileHandle OpenForWriting(const char* path);
+// Opens an existing file for writing, without cutting it, to write it over in place.
+// kNoFile when it cannot be opened so; `missing` tells whether it does not exist at all.
+FileHandle OpenExistingForWriting(const char* path, bool& missing);
 
-// Opens the file for writing, creating it (readable and writable) when missing, but keeps
-// what it holds until CutFile(), so that a run can open everything it needs before it
-// empties anything.
-FileHandle OpenForRewriting(const char* path);
+// Whether another file may take the place of an open one: an ordinary file with one name.
+// A device, a pipe or a file with more than one hard link can only be written over in place.
+bool IsReplaceable(FileHandle file);
 
 // Reads up to `size` bytes: the count read, 0 at the end of the file, negative on an error.
 long ReadFromFile(FileHandle file, char* buffer, std::size_t size);
@@ -37,8 +36,11 @@ bool CloseFile(FileHandle file);
 // is used exactly as given. False when the result does not fit in `size` bytes.
 bool JoinPath(char* out, std::size_t size, const char* dir, const char* name);
 
-// Replacing a file whole: what replaces it is written to a new file beside it, which takes
-// its place in one step only once it is complete.
+// Replacing a file whole (Replacement.h puts these together): what replaces it is written
+// to a new file beside it, which takes its place in one step only once it is complete.
+
+// The longest path that the calls below take or give.
+constexpr std::size_t kMaxPathSize = 4096;
 
 // The file that a path names, through any symbolic links, into `out`; the path itself where
 // it names no link. False when the result does not fit in `size` bytes.
@@ -48,19 +50,30 @@ bool FollowLinks(const char* path, char* out, std::size_t size);
 // of. A directory or a device, such as /dev/null, is no such file.
 bool IsOrdinaryOrMissing(const char* path);
 
-// Creates a new file, of a name of its own, in the directory of `path`, and opens it for
-// reading and writing; its name goes to `temp`. It gets the permissions of `path` where that
-// exists (and its owner, where the system allows), else those of a new file.
+// Creates a new file in the directory of `path`, named after it with ".zk-" and six
+// characters of its own, and opens it for reading and writing; its name goes to `temp`. It
+// gets the permissions of `path` where that exists (and its owner, where the system allows),
+// else those of a new file.
 FileHandle CreateBeside(const char* path, char* temp, std::size_t size);
 
-// Puts the file `temp` in the place of `path`, in one step.
-bool MoveIntoPlace(const char* temp, const char* path);
+// Removes what CreateBeside() made for `path` and what no one removed: what is left of a run
+// that was killed. Only for a caller that alone writes there.
+void RemoveLeftoversBeside(const char* path);
+
+enum class Moved { kDone, kInUse, kFailed };
+
+// Puts the file `temp` in the place of `path`, in one step, and waits until the change is on
+// the disk. kInUse where the system refuses because another program holds `path` open.
+Moved MoveIntoPlace(const char* temp, const char* path);
 
 bool RemoveFile(const char* path);
 
-// Until it is called again, an interruption of the process (Ctrl-C, a hang-up, a request to
-// end) closes `file` and removes `path` before the process ends. nullptr removes nothing.
-void RemoveOnInterrupt(const char* path, FileHandle file);
+// Files that are removed when the process is interrupted (Ctrl-C, a hang-up, a request to
+// end) or ends through EndProcess() before they are dropped from the list; a few at a time.
+// False when the list is full.
+bool RemoveOnInterrupt(const char* path);
+void KeepOnInterrupt(const char* path);
+void RemovePendingFiles();
 
 // Writes `size` bytes at `offset`; the file's position is left after them.
 bool WriteAt(FileHandle file, std::uint64_t offset, const char* bytes, std::size_t size);

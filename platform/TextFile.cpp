@@ -207,32 +207,28 @@ void TextReader::SkipToLineWith(std::string_view bytes) {
   }
 }
 
-bool TextWriter::Open(const char* path) {
-  return Start(OpenForWriting(path));
-}
-
-bool TextWriter::OpenUncut(const char* path) {
-  return Start(OpenForRewriting(path));
-}
-
-bool TextWriter::Start(FileHandle file) {
-  Abandon();
-  file_ = file;
-  sink_ = WriteToFile;
-  owned_ = true;
-  failed_ = false;
-  used_ = 0;
-  return file_ != kNoFile;
+bool TextWriter::OpenReplacing(const char* path, bool alone) {
+  const bool opened = file_.Begin(path, Replacement::Fallback::kInPlace, alone);
+  Start(opened ? file_.file() : kNoFile, WriteToFile);
+  attached_ = false;
+  return opened;
 }
 
 void TextWriter::Attach(FileHandle file, Sink sink) {
-  Start(file);
+  file_.RollBack();
+  Start(file, sink);
+  attached_ = true;
+}
+
+void TextWriter::Start(FileHandle file, Sink sink) {
+  out_ = file;
   sink_ = sink;
-  owned_ = false;
+  failed_ = false;
+  used_ = 0;
 }
 
 void TextWriter::Cut() {
-  if (!CutFile(file_)) failed_ = true;
+  if (!attached_ && file_.inPlace() && !CutFile(out_)) failed_ = true;
 }
 
 void TextWriter::Put(char c) {
@@ -255,7 +251,7 @@ void TextWriter::PutRepeated(char c, std::size_t count) {
 }
 
 void TextWriter::Flush() {
-  if (failed_) {  // the file is cut when closed: what follows a failed write is dropped
+  if (failed_ || out_ == kNoFile) {  // what follows a failed write is dropped
     used_ = 0;
     return;
   }
@@ -266,26 +262,27 @@ void TextWriter::Flush() {
     out[size++] = buffer_[i];
   }
   used_ = 0;
-  if (!sink_(file_, out.data(), size)) failed_ = true;
+  if (!sink_(out_, out.data(), size)) failed_ = true;
 }
 
-bool TextWriter::Close() {
-  if (file_ == kNoFile) return false;
+bool TextWriter::Finish() {
+  if (out_ == kNoFile) return false;
   Flush();
-  if (failed_ && owned_) CutFile(file_);
-  const bool closed = !owned_ || CloseFile(file_);
-  file_ = kNoFile;
-  return closed && !failed_;
+  out_ = kNoFile;
+  if (attached_) return !failed_;
+  if (failed_) {
+    file_.RollBack();
+    return false;
+  }
+  return file_.Finish();
+}
+
+bool TextWriter::Commit() {
+  return attached_ || file_.Commit();
 }
 
 void TextWriter::Discard() {
-  if (file_ == kNoFile) return;
   used_ = 0;
-  if (owned_) CutFile(file_);
-  Abandon();
-}
-
-void TextWriter::Abandon() {
-  if (file_ != kNoFile && owned_) CloseFile(file_);
-  file_ = kNoFile;
+  out_ = kNoFile;
+  if (!attached_) file_.RollBack();
 }

@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/Files.h"
+#include "platform/Replacement.h"
 
 class TextReader {
  public:
@@ -170,42 +171,45 @@ class TextWriter {
   TextWriter() = default;
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
-  // A writer that was never closed leaves its buffer unwritten, as after a fatal error.
-  ~TextWriter() { Abandon(); }
+  // A file that was never finished keeps its old contents: what was written is dropped.
 
-  // Creates the file or cuts it to zero length.
-  bool Open(const char* path);
-  // Creates the file when missing, but leaves what it holds until Cut().
-  bool OpenUncut(const char* path);
-  // Empties the file before anything is written; a failure shows at Close().
+  // Opens the file at `path` to be written whole, through a Replacement (Replacement.h):
+  // until Commit() the old file stays as it was. False when the file may not be written.
+  // `alone`: no other run writes here now.
+  bool OpenReplacing(const char* path, bool alone);
+  // Where the file is written over in place, empties it before anything is written; a
+  // failure shows at Finish().
   void Cut();
 
   // Where the translated bytes go: by default they are written to the file.
   using Sink = bool (*)(FileHandle file, const char* bytes, std::size_t size);
   // Writes to a handle that is already open, such as standard output, through `sink`;
-  // Close() writes out what is buffered and leaves the handle open.
+  // Finish() writes out what is buffered and leaves the handle open.
   void Attach(FileHandle file, Sink sink = WriteToFile);
 
   void Write(std::string_view text);
   void Put(char c);
   void PutRepeated(char c, std::size_t count);
 
-  // Writes out what is buffered and closes the file. False when any write or the close
-  // failed; the file is then cut to zero length rather than left half written.
-  bool Close();
+  // Writes out what is buffered and puts a file on the disk. False when any write or the
+  // flush failed; the file is then rolled back, never left half written.
+  bool Finish();
+  // The finished file takes the place of the old one. False when it could not.
+  bool Commit();
+  bool Close() { return Finish() && Commit(); }
 
-  // Drops what is buffered, cuts the file to zero length and closes it.
+  // Drops what is buffered and rolls the file back.
   void Discard();
 
  private:
-  bool Start(FileHandle file);
+  void Start(FileHandle file, Sink sink);
   void Flush();
-  void Abandon();
 
   static constexpr std::size_t kBufferSize = 512;
-  FileHandle file_ = kNoFile;
+  Replacement file_;
+  FileHandle out_ = kNoFile;
   Sink sink_ = WriteToFile;
-  bool owned_ = true;
+  bool attached_ = false;
   bool failed_ = false;
   std::size_t used_ = 0;
   std::array<char, kBufferSize> buffer_;

@@ -16,9 +16,9 @@ int ReadStateFile(const char* path, QuoteStat& record) {
   return static_cast<int>(got);
 }
 
-bool WriteStateFile(const char* path, const QuoteStat& record) {
+bool WriteStateFile(const char* path, const QuoteStat& record, bool alone) {
   TextWriter file;
-  if (!file.Open(path)) return false;
+  if (!file.OpenReplacing(path, alone)) return false;
   const RecordBytes bytes = ToBytes(record);
   file.Write({bytes.data(), bytes.size()});
   return file.Close();

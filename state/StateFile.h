@@ -12,9 +12,10 @@ constexpr const char* kStateFileName = "ZK-BBS.DAT";
 // `record` is then the default record.
 int ReadStateFile(const char* path, QuoteStat& record);
 
-// Stores `record` as the state file at `path`. False when the file could not be opened,
-// written or closed.
-bool WriteStateFile(const char* path, const QuoteStat& record);
+// Stores `record` as the state file at `path`, replacing the old one whole (Replacement.h).
+// False when the file could not be written; the old one is then as it was. `alone`: no
+// other run writes in its directory now.
+bool WriteStateFile(const char* path, const QuoteStat& record, bool alone);
 
 // Where EDITSTAT and SHOWSTAT find the state file: in the directory given, or by its bare name
 // in the current directory when none is.

@@ -6,7 +6,6 @@
 
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
-#include "platform/DirectoryLock.h"
 #include "state/QuoteStat.h"
 #include "state/StateFile.h"
 
@@ -43,7 +42,7 @@ constexpr std::string_view kUsage =
 
 int main(int argc, char** argv) {
   AnswerHelpAndVersion(argc, argv, "SHOWSTAT", kUsage);
-  if (argc > 2) {
+  if (argc > 2 || (argc == 2 && argv[1][0] == '\0')) {
     WriteToError(kUsage);
     return 2;
   }
@@ -53,11 +52,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QuoteStat inQuote;
-  int got;
-  {
-    const DirectoryLock lock(file.dir(), DirectoryLock::Mode::kShared);
-    got = ReadStateFile(file.path(), inQuote);
-  }
+  const int got = ReadStateFile(file.path(), inQuote);
   WriteReport(inQuote);
   FlushOutput();
   if (got < 0) {

@@ -1,0 +1,89 @@
+#include "platform/Replacement.h"
+
+bool Replacement::Begin(const char* path, Fallback fallback, bool alone) {
+  Abandon();
+  if (!FollowLinks(path, target_.data(), target_.size())) return false;
+  FileHandle existing = kNoFile;
+  if (fallback == Fallback::kInPlace) {
+    // Opening the old file for writing asks the system whether the caller may write it.
+    bool missing = false;
+    existing = OpenExistingForWriting(target_.data(), missing);
+    if (existing == kNoFile && !missing) return false;
+  }
+  const bool replaceable = existing == kNoFile || IsReplaceable(existing);
+  if (replaceable) {
+    if (alone) RemoveLeftoversBeside(target_.data());
+    file_ = CreateBeside(target_.data(), temp_.data(), temp_.size());
+  }
+  if (file_ != kNoFile) {
+    if (existing != kNoFile) CloseFile(existing);
+    RemoveOnInterrupt(temp_.data());
+    inPlace_ = false;
+  } else if (existing != kNoFile) {
+    file_ = existing;
+    inPlace_ = true;
+  } else {
+    return false;
+  }
+  stage_ = Stage::kWriting;
+  return true;
+}
+
+bool Replacement::Finish() {
+  if (stage_ != Stage::kWriting) return false;
+  const bool flushed = inPlace_ || FlushToDisk(file_);
+  const bool closed = CloseFile(file_);
+  file_ = kNoFile;
+  stage_ = Stage::kFinished;
+  if (flushed && closed) return true;
+  RollBack();
+  return false;
+}
+
+bool Replacement::Commit() {
+  if (stage_ != Stage::kFinished) return false;
+  stage_ = Stage::kIdle;
+  if (inPlace_) return true;
+  const Moved moved = MoveIntoPlace(temp_.data(), target_.data());
+  bool done = moved == Moved::kDone;
+  if (!done) {
+    if (moved == Moved::kInUse) done = CopyInPlace();
+    RemoveFile(temp_.data());
+  }
+  KeepOnInterrupt(temp_.data());
+  return done;
+}
+
+void Replacement::RollBack() {
+  if (stage_ != Stage::kIdle && inPlace_ && file_ != kNoFile) CutFile(file_);
+  Abandon();
+}
+
+void Replacement::Abandon() {
+  if (stage_ == Stage::kIdle) return;
+  if (file_ != kNoFile) CloseFile(file_);
+  file_ = kNoFile;
+  if (!inPlace_) {
+    RemoveFile(temp_.data());
+    KeepOnInterrupt(temp_.data());
+  }
+  stage_ = Stage::kIdle;
+}
+
+// Another program holds the old file open and the system lets no file take its place: it is
+// written over with what the new file holds.
+bool Replacement::CopyInPlace() {
+  bool missing = false;
+  const FileHandle from = OpenForReading(temp_.data());
+  const FileHandle to = OpenExistingForWriting(target_.data(), missing);
+  bool done = from != kNoFile && to != kNoFile && CutFile(to);
+  std::array<char, 4096> chunk;
+  for (long got; done && (got = ReadFromFile(from, chunk.data(), chunk.size())) != 0;)
+    done = got > 0 && WriteToFile(to, chunk.data(), static_cast<std::size_t>(got));
+  if (to != kNoFile) {
+    if (!done) CutFile(to);
+    done = CloseFile(to) && done;
+  }
+  if (from != kNoFile) CloseFile(from);
+  return done;
+}
