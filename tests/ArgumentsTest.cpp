@@ -39,6 +39,30 @@ TEST(ArgumentsTest, EveryProgramAnswersHelpAndVersion) {
   }
 }
 
+// An empty directory, as an unset variable in a cron line gives, names no directory: not the
+// root of the file system, nor the current one. Nothing is read or written.
+TEST(ArgumentsTest, AnEmptyDirectoryIsAUsageError) {
+  const Program programs[] = {
+      {"ZK-BBS", kShippedGenerator, std::string(kUsage)},
+      {"EDITSTAT", kEditor, "usage: EDITSTAT [DIR]\n"},
+      {"SHOWSTAT", kViewer, "usage: SHOWSTAT [DIR]\n"},
+      {"CHECKLST", kChecker, "usage: CHECKLST DIR\n"},
+  };
+  for (const Program& program : programs) {
+    SCOPED_TRACE(program.name);
+    const Scratch cwd;
+    cwd.Write("ZK-BBS.DAT", StateFileBytes("@0041", 4, 3, 1));
+    cwd.Write("ZK-QUOTE.LST", "@0042\nforty-two\n~\n");
+    const RunResult run =
+        RunProgram(program.path, {""}, {.cwd = cwd.dir(), .input = "@0042 5 3 0\n"});
+    EXPECT_EQ(run.status, program.name == "ZK-BBS" ? 255 : 2);
+    EXPECT_TRUE(run.err.starts_with(program.usageStart)) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(cwd.Names(), (std::vector<std::string>{"ZK-BBS.DAT", "ZK-QUOTE.LST"}));
+    EXPECT_EQ(cwd.Read("ZK-BBS.DAT"), StateFileBytes("@0041", 4, 3, 1));
+  }
+}
+
 class ToolDirectoryTest : public ToolTest {
  protected:
   // A data directory whose path is longer than the generator's 34 characters.

@@ -122,14 +122,17 @@ TEST_F(ToolTest, EditorDoesNotWaitForInputItDoesNotNeed) {
   }
 }
 
-// A write that stops part way is a failed write too; the file is never left with part of a
-// record.
+// A write that stops part way is a failed write too; the old state stays as it was, and
+// nothing is left beside it.
 TEST_F(ToolTest, EditorReportsAStateFileWrittenOnlyInPart) {
+  const std::string old = StateFileBytes("@0417", 26, 10, 0);
+  dir.Write("ZK-BBS.DAT", old);
   const RunResult run = Edit("@0042\n5\n3\n0\n", {.fileSizeLimit = 5});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kDialogue);
   EXPECT_EQ(run.err, kCannotWrite);
-  EXPECT_EQ(State(), "");
+  EXPECT_EQ(State(), old);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"ZK-BBS.DAT"});
 }
 
 TEST_F(ToolTest, EditorReportsAFailedClose) {
@@ -137,6 +140,8 @@ TEST_F(ToolTest, EditorReportsAFailedClose) {
   const RunResult run = Edit("@0042\n5\n3\n0\n", {.env = FailingCloseOf("ZK-BBS.DAT")});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, kCannotWrite);
+  EXPECT_EQ(State(), "<missing>");
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 // The sysop must learn when nothing was stored; the dialogue itself stays as it is.

@@ -20,6 +20,12 @@ class FatalErrorTest : public GeneratorTest {
     EXPECT_EQ(run.out, "");
   }
 
+  // The four files of the directory and nothing beside them.
+  void ExpectNoLeftovers() {
+    EXPECT_EQ(data.Names(),
+              (std::vector<std::string>{"QUOTE.ANS", "QUOTE.TXT", "ZK-BBS.DAT", "ZK-QUOTE.LST"}));
+  }
+
   void ExpectOldBulletins() {
     EXPECT_EQ(Txt(), "old text");
     EXPECT_EQ(Ans(), "old ansi");
@@ -146,21 +152,25 @@ TEST_F(FatalErrorTest, MissingDataDirectory) {
   EXPECT_FALSE(data.Exists("missing"));
 }
 
-// A write that fails on a full disk is reported like a failed open of the same file.
+// A write that fails on a full disk is reported like a failed open of the same file, and
+// leaves callers yesterday's bulletins: each is replaced only once both are complete. A
+// device in a bulletin's place can only be written over in place.
 TEST_F(FatalErrorTest, FullDiskUnderTheTextBulletin) {
   data.Remove("QUOTE.TXT");
   data.Link("QUOTE.TXT", "/dev/full");
   ExpectFatal(Generate("03-05"), 1);
-  EXPECT_EQ(Ans(), "");
+  EXPECT_EQ(Ans(), "old ansi");
   EXPECT_EQ(State(), kOldState);
+  ExpectNoLeftovers();
 }
 
 TEST_F(FatalErrorTest, FullDiskUnderTheAnsiBulletin) {
   data.Remove("QUOTE.ANS");
   data.Link("QUOTE.ANS", "/dev/full");
   ExpectFatal(Generate("03-05"), 2);
-  EXPECT_EQ(Txt(), TxtBulletin({"forty-two"}));
+  EXPECT_EQ(Txt(), "old text");
   EXPECT_EQ(State(), kOldState);
+  ExpectNoLeftovers();
 }
 
 TEST_F(FatalErrorTest, FullDiskUnderTheStateFile) {
@@ -173,66 +183,54 @@ TEST_F(FatalErrorTest, FullDiskUnderTheStateFile) {
   EXPECT_EQ(Ans(), AnsBulletin({"one"}));
 }
 
-// A text bulletin that fails after several buffers went out must not stay half written, and
-// the ANSI bulletin beside it must not either.
-TEST_F(FatalErrorTest, AFailedBulletinIsNeverLeftPartial) {
+// A text bulletin that fails after several buffers went out leaves the ANSI bulletin beside
+// it as it was.
+TEST_F(FatalErrorTest, AFailedBulletinLeavesTheOtherAsItWas) {
   std::string library = "@0042\n";
   for (int i = 0; i < 40; ++i) library += "line " + std::to_string(i) + "\n";
   WriteLibrary(library + "~\n");
   data.Remove("QUOTE.TXT");
   data.Link("QUOTE.TXT", "/dev/full");
   ExpectFatal(Generate("03-05"), 1);
-  EXPECT_EQ(Ans(), "");
+  EXPECT_EQ(Ans(), "old ansi");
   EXPECT_EQ(State(), kOldState);
 }
 
-// A write that stores only part of what it was given, then fails: the file is cut rather
-// than left with part of a bulletin or of the record. A one-line bulletin goes out in one
-// write, QUOTE.TXT of 314 bytes, QUOTE.ANS of 383.
-TEST_F(FatalErrorTest, AWriteThatStopsPartWay) {
-  WriteLibrary("@0042\nforty-two\n~\n");
-  {
-    SCOPED_TRACE("QUOTE.TXT");
-    ExpectFatal(RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .fileSizeLimit = 100}), 1);
-    EXPECT_EQ(Txt(), "");
-    EXPECT_EQ(Ans(), "");
+// A size limit, as a nearly full disk gives: a write stores only part of what it was given,
+// then fails. Nothing that the run was writing is left: the old bulletins and state stay as
+// they were, and no new file is left beside them. A one-line bulletin goes out in one write,
+// QUOTE.TXT of 314 bytes, QUOTE.ANS of 383.
+TEST_F(FatalErrorTest, AWriteThatStopsPartWayChangesNothing) {
+  const std::pair<long, int> cases[] = {{100, 1}, {350, 2}, {5, 4}};
+  for (const auto& [limit, kind] : cases) {
+    SCOPED_TRACE(kind);
+    if (kind == 4) {  // a device knows no size limit
+      RemoveBulletins();
+      data.Link("QUOTE.TXT", "/dev/null");
+      data.Link("QUOTE.ANS", "/dev/null");
+    }
+    ExpectFatal(RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .fileSizeLimit = limit}),
+                kind);
+    if (kind != 4) ExpectOldBulletins();
     EXPECT_EQ(State(), kOldState);
-  }
-  {
-    SCOPED_TRACE("QUOTE.ANS");
-    ExpectFatal(RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .fileSizeLimit = 350}), 2);
-    EXPECT_EQ(Txt(), TxtBulletin({"forty-two"}));
-    EXPECT_EQ(Ans(), "");
-    EXPECT_EQ(State(), kOldState);
-  }
-  {
-    SCOPED_TRACE("ZK-BBS.DAT");
-    RemoveBulletins();
-    data.Link("QUOTE.TXT", "/dev/null");  // a device knows no size limit
-    data.Link("QUOTE.ANS", "/dev/null");
-    ExpectFatal(RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .fileSizeLimit = 5}), 4);
-    EXPECT_EQ(State(), "");
+    ExpectNoLeftovers();
   }
 }
 
 // Where closing a file fails, its data may never have reached the disk: the run fails as if
-// writing it had.
+// writing it had, and the file keeps what it held.
 TEST_F(FatalErrorTest, AFailedCloseIsAFailedWrite) {
   if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
   const std::pair<const char*, int> cases[] = {
       {"QUOTE.TXT", 1}, {"QUOTE.ANS", 2}, {"ZK-BBS.DAT", 4}};
   for (const auto& [name, kind] : cases) {
     SCOPED_TRACE(name);
-    WriteState(kOldState);
     ExpectFatal(
         RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .env = FailingCloseOf(name)}),
         kind);
-    if (kind == 1) {
-      EXPECT_EQ(Ans(), "");
-    }
-    if (kind != 4) {
-      EXPECT_EQ(State(), kOldState);
-    }
+    if (kind != 4) ExpectOldBulletins();
+    EXPECT_EQ(State(), kOldState);
+    ExpectNoLeftovers();
   }
 }
 

@@ -147,4 +147,39 @@ TEST_F(TakingTurnsTest, AKilledRunLeavesTheDirectoryFree) {
   ExpectQuote(42);
 }
 
+// A run that holds the directory far longer than any run takes is stuck. The runs after it
+// give up after ten seconds rather than wait for ever, each with one line, and change nothing.
+TEST_F(TakingTurnsTest, TheRunsAfterAStuckRunGiveUp) {
+  const std::string state = StateFileBytes("@0041", 4, 3, 1);
+  WriteState(state);
+  Scratch elsewhere;
+  const std::string held = elsewhere.Path("held");
+  ProgramGroup group;
+  const std::size_t holder =
+      group.Add(kGenerator, {data.dir()}, {.today = "03-05", .env = {"ZKBBS_TEST_HOLD=" + held}});
+  group.Go();
+  for (int wait = 0; wait < 600 && !elsewhere.Exists("held"); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(elsewhere.Exists("held"));
+
+  const auto start = std::chrono::steady_clock::now();
+  const std::size_t generator = AddGenerator(group);
+  const std::size_t editor = group.Add(kEditor, {data.dir()}, {.input = "@5000 1 1 1\n"});
+  const RunResult generated = group.Wait(generator);
+  const RunResult edited = group.Wait(editor);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  group.Kill(holder);
+
+  EXPECT_EQ(generated.status, 250);
+  EXPECT_EQ(generated.err, "ZK-BBS: another run has held " + data.dir() +
+                               " for 10 seconds; gave up, nothing was changed\n");
+  EXPECT_EQ(edited.status, 3);
+  EXPECT_EQ(edited.out, kDialogue);
+  EXPECT_EQ(edited.err, "EDITSTAT: another run has held " + data.dir() +
+                            " for 10 seconds; gave up, nothing was stored\n");
+  EXPECT_GE(waited, std::chrono::seconds(9));
+  EXPECT_EQ(State(), state);
+  EXPECT_EQ(data.Names(), (std::vector<std::string>{"ZK-BBS.DAT", "ZK-QUOTE.LST"}));
+}
+
 }  // namespace

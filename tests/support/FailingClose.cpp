@@ -1,7 +1,7 @@
 // Loaded into a program under test with LD_PRELOAD: closing the file whose name
-// ZKBBS_TEST_FAIL_CLOSE gives closes it, then reports an I/O error, as a close on a network
-// file system may when the server refuses the data written. The programs themselves have no
-// such option.
+// ZKBBS_TEST_FAIL_CLOSE gives, or the new file written to replace it (NAME.zk-XXXXXX), closes
+// it, then reports an I/O error, as a close on a network file system may when the server
+// refuses the data written. The programs themselves have no such option.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -22,7 +22,10 @@ bool IsTheFileToFail(int fd) {
   if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return false;
   const std::string_view target(path, static_cast<std::size_t>(length));
   const std::size_t slash = target.rfind('/');
-  return slash != target.npos && target.substr(slash + 1) == name;
+  if (slash == target.npos) return false;
+  const std::string_view file = target.substr(slash + 1);
+  const std::string_view wanted = name;
+  return file == wanted || (file.starts_with(wanted) && file.substr(wanted.size(), 4) == ".zk-");
 }
 
 }  // namespace

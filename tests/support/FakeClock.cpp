@@ -17,12 +17,13 @@
 
 #include "platform/Clock.h"
 #include "platform/Console.h"
-#include "platform/Files.h"
+#include "platform/TextFile.h"
 
 namespace {
 
 [[noreturn]] void Hold(const char* path) {
-  CloseFile(OpenForWriting(path));
+  TextWriter marker;
+  if (marker.OpenReplacing(path, false)) marker.Close();
   for (;;) {
 #ifdef _WIN32
     Sleep(INFINITE);

@@ -305,6 +305,10 @@ std::vector<std::string> FailingCloseOf(const std::string& name) {
   return {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE, "ZKBBS_TEST_FAIL_CLOSE=" + name};
 }
 
+std::vector<std::string> KilledAtCall(long n) {
+  return {std::string("LD_PRELOAD=") + ZKBBS_KILL_AT, "ZKBBS_TEST_KILL_AT=" + std::to_string(n)};
+}
+
 RunResult RunHostProgram(const std::vector<std::string>& command) {
   return Start(command, {}, [](std::string_view text) { return std::string(text); });
 }

@@ -78,6 +78,9 @@ bool UnderLauncher();
 // The environment of a run in which closing the file `name` fails after closing it.
 std::vector<std::string> FailingCloseOf(const std::string& name);
 
+// The environment of a run that is killed at its n-th call that reaches the file system.
+std::vector<std::string> KilledAtCall(long n);
+
 // Runs a program of this machine, such as a terminal emulator, directly: never through the
 // launcher that may start the programs under test.
 RunResult RunHostProgram(const std::vector<std::string>& command);

@@ -1,5 +1,8 @@
 #include "tests/support/LookupCheck.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -43,16 +46,24 @@ std::string ReadBack(const std::string& path) {
 }
 
 struct Bulletins {
-  explicit Bulletins(const std::string& dir) : txtPath(dir + "/t"), ansPath(dir + "/a") {
-    txt.Open(txtPath.c_str());
-    ans.Open(ansPath.c_str());
+  // Written straight to the files, which only this test reads: no replacement, no flush.
+  explicit Bulletins(const std::string& dir)
+      : txtPath(dir + "/t"),
+        ansPath(dir + "/a"),
+        txtFile(open(txtPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)),
+        ansFile(open(ansPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)) {
+    txt.Attach(txtFile);
+    ans.Attach(ansFile);
   }
   CopiedQuote Finish(bool found) {
     txt.Close();
     ans.Close();
+    close(txtFile);
+    close(ansFile);
     return {found, ReadBack(txtPath), ReadBack(ansPath)};
   }
   std::string txtPath, ansPath;
+  int txtFile, ansFile;
   TextWriter txt, ans;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr uid_t kNobody = 65534;
 inline constexpr gid_t kNogroup = 65534;
@@ -28,6 +29,8 @@ class Scratch {
   // The bytes of an ordinary file; none for a missing file, a directory or a device.
   std::optional<std::string> Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
+  // The names in the directory, in order.
+  std::vector<std::string> Names() const;
   void Remove(std::string_view name) const;
   void MakeDir(std::string_view name) const;
   void Link(std::string_view name, const std::string& target) const;

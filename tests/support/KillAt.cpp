@@ -1,0 +1,127 @@
+// Loaded into a program under test with LD_PRELOAD: the program is killed with SIGKILL at the
+// start of its n-th call that reaches the file system, n from ZKBBS_TEST_KILL_AT, as a power
+// cut, the OOM killer or a BBS event's time limit may stop it at any moment. The call itself
+// is never made. A run that makes fewer calls ends as usual. The programs themselves have no
+// such option.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void Count() {
+  static const long target = [] {
+    const char* n = std::getenv("ZKBBS_TEST_KILL_AT");
+    return n != nullptr ? std::atol(n) : 0L;
+  }();
+  static long calls = 0;
+  if (++calls == target) raise(SIGKILL);
+}
+
+template <typename Function>
+Function* Real(const char* name) {
+  return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+mode_t ModeOf(int flags, va_list& rest) {
+  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = ModeOf(flags, rest);
+  va_end(rest);
+  Count();
+  return Real<int(const char*, int, ...)>("open")(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = ModeOf(flags, rest);
+  va_end(rest);
+  Count();
+  return Real<int(const char*, int, ...)>("open64")(path, flags, mode);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = ModeOf(flags, rest);
+  va_end(rest);
+  Count();
+  return Real<int(int, const char*, int, ...)>("openat")(dir, path, flags, mode);
+}
+
+int __open_2(const char* path, int flags) {
+  Count();
+  return Real<int(const char*, int)>("__open_2")(path, flags);
+}
+
+int mkostemp(char* pattern, int flags) {
+  Count();
+  return Real<int(char*, int)>("mkostemp")(pattern, flags);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+  Count();
+  return Real<ssize_t(int, void*, size_t)>("read")(fd, buffer, size);
+}
+
+ssize_t write(int fd, const void* bytes, size_t size) {
+  Count();
+  return Real<ssize_t(int, const void*, size_t)>("write")(fd, bytes, size);
+}
+
+int close(int fd) {
+  Count();
+  return Real<int(int)>("close")(fd);
+}
+
+int ftruncate(int fd, off_t length) {
+  Count();
+  return Real<int(int, off_t)>("ftruncate")(fd, length);
+}
+
+int fsync(int fd) {
+  Count();
+  return Real<int(int)>("fsync")(fd);
+}
+
+int fchmod(int fd, mode_t mode) {
+  Count();
+  return Real<int(int, mode_t)>("fchmod")(fd, mode);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+  Count();
+  return Real<int(int, uid_t, gid_t)>("fchown")(fd, owner, group);
+}
+
+int rename(const char* from, const char* to) {
+  Count();
+  return Real<int(const char*, const char*)>("rename")(from, to);
+}
+
+int unlink(const char* path) {
+  Count();
+  return Real<int(const char*)>("unlink")(path);
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+  Count();
+  return Real<int(int, const char*, int)>("unlinkat")(dir, path, flags);
+}
+
+}  // extern "C"
