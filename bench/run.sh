@@ -7,7 +7,8 @@
 #   bench/run.sh [RUNS]
 #
 # Then the start-up: the mean CPU time of a due run on the sample library, of `grep -c` on
-# the same file and of an empty C program, over many rounds that run each in turn.
+# the same file and of an empty C program, over many rounds that run each in turn; and the
+# wall time of a due run with its flushes to the disk and without them.
 #
 # Targets for the 256 MiB libraries: ZK-BBS at most 1.0 times grep and 2.0 times wc, at most
 # 4 MiB of memory, and the same memory within 0.5 MiB for 1 MiB and for 256 MiB; CHECKLST
@@ -110,3 +111,19 @@ printf '%-18s %10s %10s %10s %9s %9s\n' "CPU a run" ZK-BBS grep empty /grep /emp
 awk -v d="$due" -v q="$quiet" -v g="$g" -v e="$e" 'BEGIN {
   printf "%-18s %8.3fms %8.3fms %8.3fms %8.2fx %8.2fx\n", "due run", d, g, e, d / g, d / e
   printf "%-18s %8.3fms %8.3fms %8.3fms %8.2fx %8.2fx\n", "nothing due", q, g, e, q / g, q / e }'
+
+# Wall time of a due run on the sample library: each file is put on the disk before it takes
+# the old one's place, and the directory after it. The same run in a file system in memory,
+# where a flush costs nothing, shows what the flushes cost.
+disk=$(mktemp -d "$PWD/build-bench/due.XXXXXX")
+memory=$(mktemp -d /dev/shm/zk-due.XXXXXX)
+trap 'rm -rf "$work" "$disk" "$memory"' EXIT
+for dir in "$disk" "$memory"; do cp "$work/due/ZK-QUOTE.LST" "$work/due/ZK-BBS.DAT" "$dir/"; done
+hyperfine -N --style none --warmup 5 --runs "$((runs * 5))" --export-csv "$work/times.csv" \
+  "$zkbbs $disk" "$zkbbs $memory" >/dev/null 2>&1
+flushed=$(median "$work/times.csv" "$zkbbs $disk")
+free=$(median "$work/times.csv" "$zkbbs $memory")
+echo
+printf '%-18s %12s %12s %9s\n' "wall a due run" "on the disk" "in memory" ratio
+awk -v f="$flushed" -v m="$free" 'BEGIN {
+  printf "%-18s %10.3fms %10.3fms %8.2fx\n", "sample library", f * 1000, m * 1000, f / m }'
