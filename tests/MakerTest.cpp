@@ -389,8 +389,8 @@ std::string GeneratedFortunes(std::uint64_t seed, int entries) {
                                "_\bu",
                                "\x01",
                                "\x1b[1m",
-                               "a-very-long-word-"
-                               "that-goes-on",
+                               ("a-very-long-word-"
+                                "that-goes-on"),
                                "%",
                                "@0002",
                                "\xE4\xB8\xAD",
