@@ -8,6 +8,7 @@
 #include "checker/LibraryCheck.h"
 #include "checker/Report.h"
 #include "library/Bulletin.h"
+#include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/Cp437.h"
 #include "platform/TextFile.h"
@@ -33,15 +34,24 @@ enum class Show { kFindings, kAnsi, kTxt, kRaw };
 
 constexpr std::size_t kPathSize = 4096;
 
-[[noreturn]] void Fail(std::string_view what, const char* path) {
-  Text message;
-  message << "CHECKLST: " << what << " " << path << "\n";
-  WriteToError(message.View());
+[[noreturn]] void Fail(std::string_view message) {
+  WriteToError(message);
   EndProcess(2);
 }
 
+// A file that could not be read, and the system's reason. The report so far stays.
+[[noreturn]] void CannotRead(const char* path) {
+  FlushOutput();
+  Text message;
+  message << "CHECKLST: cannot read " << path << ": " << FailureReason() << "\n";
+  Fail(message.View());
+}
+
 void MakePath(char (&path)[kPathSize], const char* dir, const char* name) {
-  if (!JoinPath(path, kPathSize, dir, name)) Fail("the directory name is too long:", dir);
+  if (JoinPath(path, kPathSize, dir, name)) return;
+  Text message;
+  message << "CHECKLST: the directory name is too long: " << dir << "\n";
+  Fail(message.View());
 }
 
 int NumberOf(const QuoteNumber& qId) {
@@ -119,7 +129,8 @@ void WriteState(const LibraryCheck& check, const char* dir, const char* LSTPath)
   QuoteStat state;
   const int got = ReadStateFile(DATPath, state);
   Text out;
-  if (got < 0) {
+  if (got == kStateNotRead) CannotRead(DATPath);
+  if (got == kStateNotOpened) {
     out << "State: no ZK-BBS.DAT, so the generator starts from @0000, day 1, month 1, option 0";
   } else {
     out << "State: ZK-BBS.DAT holds ";
@@ -153,7 +164,7 @@ int Check(const char* dir) {
   static LibraryCheck check;  // the table of every number: too large for the stack
   char LSTPath[kPathSize];
   MakePath(LSTPath, dir, "ZK-QUOTE.LST");
-  if (!check.Run(LSTPath)) Fail("cannot read", LSTPath);
+  if (!check.Run(LSTPath)) CannotRead(LSTPath);
 
   std::uint64_t listed[static_cast<int>(FindingKind::kCount)] = {};
   std::uint64_t shown = 0;
@@ -190,8 +201,10 @@ int Preview(const char* dir, const char* digits, Show show) {
   MakePath(LSTPath, dir, "ZK-QUOTE.LST");
   QuoteNumber qId = {'@', digits[0], digits[1], digits[2], digits[3]};
   TextReader library;
-  if (!library.Open(LSTPath)) Fail("cannot read", LSTPath);
-  if (!FindFirstMatch(LSTPath, qId).matched) {
+  if (!library.Open(LSTPath)) CannotRead(LSTPath);
+  const FirstMatch match = FindFirstMatch(LSTPath, qId);
+  if (match.failed) CannotRead(LSTPath);
+  if (!match.matched) {
     Text out;
     out << "No line of ZK-QUOTE.LST matches quote " << std::string_view(digits, 4)
         << ": the generator would show quote 0001 instead.\n";
@@ -206,20 +219,21 @@ int Preview(const char* dir, const char* digits, Show show) {
   WriteTxtHeader(txt);
   WriteAnsHeader(ans);
   CopyQuote(library, qId, txt, ans);
+  if (library.ReadFailed()) CannotRead(LSTPath);
   WriteTxtFooter(txt);
   WriteAnsFooter(ans);
   const bool txtWritten = txt.Close();
   const bool ansWritten = ans.Close();
-  return txtWritten && ansWritten ? 0 : 2;
+  if (!txtWritten || !ansWritten) {
+    Text message;
+    message << "CHECKLST: cannot write standard output: " << FailureReason() << "\n";
+    Fail(message.View());
+  }
+  return 0;
 }
 
-[[noreturn]] void Usage(bool asked) {
-  if (asked) {
-    WriteToOutput(kUsage);
-    EndProcess(0);
-  }
-  WriteToError(kUsage);
-  EndProcess(2);
+[[noreturn]] void Usage() {
+  Fail(kUsage);
 }
 
 bool IsQuoteNumber(const char* arg) {
@@ -230,26 +244,23 @@ bool IsQuoteNumber(const char* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  AnswerHelpAndVersion(argc, argv, "CHECKLST", kUsage);
   const char* operands[2] = {};
   int count = 0;
   Show show = Show::kAnsi;
   for (int k = 1; k < argc; ++k) {
     const std::string_view arg = argv[k];
-    if (arg == "--help") Usage(true);
-    if (arg == "--version") {
-      WriteToOutput("CHECKLST " ZK_VERSION "\n");
-      EndProcess(0);
-    }
     if (arg == "--txt" || arg == "--raw") {
-      if (show != Show::kAnsi) Usage(false);
+      if (show != Show::kAnsi) Usage();
       show = arg == "--txt" ? Show::kTxt : Show::kRaw;
     } else if (count < 2 && !arg.starts_with("--") && !arg.empty()) {
       operands[count++] = argv[k];
     } else {
-      Usage(false);
+      Usage();
     }
   }
-  if (count == 0 || (count == 1 && show != Show::kAnsi)) Usage(false);
-  if (count == 2 && !IsQuoteNumber(operands[1])) Usage(false);
-  EndProcess(count == 1 ? Check(operands[0]) : Preview(operands[0], operands[1], show));
+  if (count == 0 || (count == 1 && show != Show::kAnsi)) Usage();
+  if (count == 2 && !IsQuoteNumber(operands[1])) Usage();
+  const int status = count == 1 ? Check(operands[0]) : Preview(operands[0], operands[1], show);
+  EndAfterOutput("CHECKLST", status, 2);
 }

@@ -73,6 +73,7 @@ bool LibraryCheck::Run(const char* path) {
     if (length < 0) break;
     ReadPiece(piece, length, line);
   }
+  if (library.ReadFailed()) return false;
   if (line.pieces > 0) EndLine(line);
   Finish(library);
   return true;
@@ -400,7 +401,10 @@ std::uint64_t LibraryCheck::FindingTotal() const {
 FirstMatch FindFirstMatch(const char* path, const QuoteNumber& qId) {
   FirstMatch match;
   TextReader library;
-  if (!library.Open(path)) return match;
+  if (!library.Open(path)) {
+    match.failed = true;
+    return match;
+  }
   char piece[qLen];
   std::uint64_t line = 1;
   for (long length; (length = library.ReadLine(piece, qLen)) >= 0;) {
@@ -414,5 +418,6 @@ FirstMatch FindFirstMatch(const char* path, const QuoteNumber& qId) {
     }
     if (static_cast<std::size_t>(length) < kPieceSize) ++line;
   }
+  match.failed = library.ReadFailed();
   return match;
 }

@@ -130,5 +130,6 @@ struct FirstMatch {
   bool matched = false;
   std::uint64_t firstLine = 0;
   std::uint64_t headerLine = 0;
+  bool failed = false;  // the library could not be opened or read to the end
 };
 FirstMatch FindFirstMatch(const char* path, const QuoteNumber& qId);

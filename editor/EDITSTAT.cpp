@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     WriteToError(file.given()
                      ? "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n"
                      : "\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
+    WriteFailure(file.path());
     return 1;
   }
   return 0;

@@ -22,6 +22,7 @@ namespace {
 constexpr std::size_t kMaxDirLength = 34;
 constexpr std::size_t kPathSize = 50;
 constexpr int kBusyStatus = 250;
+constexpr int kStateUnreadable = 249;
 
 char zkDir[kMaxDirLength + 1];
 // Whether this run holds the directory's lock, and so alone writes there.
@@ -47,31 +48,51 @@ constexpr std::string_view kUsage =
   EndProcess(kBusyStatus);
 }
 
-// Reports a file that could not be opened or written and ends the run; kinds 1 to 4.
-void BadFile(int inErr) {
-  static constexpr std::string_view kReasons[] = {
-      "\nThe QUOTE.TXT file could not be written to the specified directory.\n",
-      "\nThe QUOTE.ANS file could not be written to the specified directory.\n",
-      "\nThe ZK-QUOTE.LST file could not be found in the specified directory.\n",
-      "\nUnable to write the new ZK-BBS.DAT file to the specified directory.\n",
-  };
-  if (inErr < 1 || inErr > 4) return;
-  WriteToError("\n\nFatal Error!");
-  WriteToError(kReasons[inErr - 1]);
-  EndProcess(255 - inErr);
-}
-
 // zkDir holds at most 34 characters, so every path fits.
 void MakePath(char (&path)[kPathSize], const char* name) {
   JoinPath(path, kPathSize, zkDir, name);
 }
 
+// The fatal error's two strings, then the file and the system's reason, and the end of the
+// run with `status`.
+[[noreturn]] void Fatal(std::string_view reason, const char* name, int status) {
+  char path[kPathSize];
+  MakePath(path, name);
+  WriteToError("\n\nFatal Error!");
+  WriteToError(reason);
+  WriteFailure(path);
+  EndProcess(status);
+}
+
+// Reports a file that could not be opened or written and ends the run; kinds 1 to 4.
+void BadFile(int inErr) {
+  struct Kind {
+    std::string_view reason;
+    const char* name;
+  };
+  static constexpr Kind kKinds[] = {
+      {"\nThe QUOTE.TXT file could not be written to the specified directory.\n", "QUOTE.TXT"},
+      {"\nThe QUOTE.ANS file could not be written to the specified directory.\n", "QUOTE.ANS"},
+      {"\nThe ZK-QUOTE.LST file could not be found in the specified directory.\n", "ZK-QUOTE.LST"},
+      {"\nUnable to write the new ZK-BBS.DAT file to the specified directory.\n", kStateFileName},
+  };
+  if (inErr < 1 || inErr > 4) return;
+  Fatal(kKinds[inErr - 1].reason, kKinds[inErr - 1].name, 255 - inErr);
+}
+
+// A state file that is there but cannot be read is no missing one: the default state would
+// start the rotation again, so nothing is done.
 void GetQuoteInfo(QuoteStat& qInfo) {
   char DATPath[kPathSize];
   MakePath(DATPath, kStateFileName);
-  if (ReadStateFile(DATPath, qInfo) < 0) {
+  const int got = ReadStateFile(DATPath, qInfo);
+  if (got == kStateNotRead)
+    Fatal("\nThe ZK-BBS.DAT file could not be read in the specified directory.\n", kStateFileName,
+          kStateUnreadable);
+  if (got == kStateNotOpened) {
     WriteToError("\nZK-BBS.DAT file not found in specified directory!");
     WriteToError("\nUsing default settings...\n");
+    if (!FailureWasMissing()) WriteFailure(DATPath);
   }
 }
 
@@ -99,7 +120,7 @@ void CompareQuote(QuoteStat qInfo, bool& needNewQ) {
 // Each bulletin is written whole beside the old one, which it replaces only once both are
 // complete: callers see yesterday's bulletins until then, and keep them when anything fails.
 // Where a bulletin can only be written over in place, everything is opened before anything
-// is cut.
+// is cut. Opening writes nothing that a caller sees, so each file is tested as it is opened.
 void WriteFiles(QuoteStat& newQinfo) {
   char TXTPath[kPathSize];
   char ANSPath[kPathSize];
@@ -111,24 +132,25 @@ void WriteFiles(QuoteStat& newQinfo) {
   TextWriter outfile1;
   TextWriter outfile2;
   TextReader infile2;
-  const bool txtOpened = outfile1.OpenReplacing(TXTPath, alone);
-  const bool ansOpened = outfile2.OpenReplacing(ANSPath, alone);
-  const bool lstOpened = infile2.Open(LSTPath);
-  if (!txtOpened) BadFile(1);
-  if (!ansOpened) BadFile(2);
-  if (!lstOpened) BadFile(3);
+  if (!outfile1.OpenReplacing(TXTPath, alone)) BadFile(1);
+  if (!outfile2.OpenReplacing(ANSPath, alone)) BadFile(2);
+  if (!infile2.Open(LSTPath)) BadFile(3);
   outfile1.Cut();
   outfile2.Cut();
   WriteTxtHeader(outfile1);
   WriteAnsHeader(outfile2);
 
+  // A read that fails is no end of the library: the quote would be cut short, or taken for
+  // absent and the rotation started again.
   const bool foundIt = CopyQuote(infile2, newQinfo.qId, outfile1, outfile2);
+  if (infile2.ReadFailed()) BadFile(3);
   infile2.Close();
   if (!foundIt) {
     std::copy_n("0001", 4, &newQinfo.qId[1]);
     TextReader infile3;
     if (!infile3.Open(LSTPath)) BadFile(3);
     CopyQuote(infile3, newQinfo.qId, outfile1, outfile2);
+    if (infile3.ReadFailed()) BadFile(3);
   }
 
   WriteTxtFooter(outfile1);
@@ -156,9 +178,15 @@ void SetNewQ(QuoteStat qInfo, QuoteStat& newQinfo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  AnswerHelpAndVersion(argc, argv, "ZK-BBS", kUsage);
+  AnswerHelpAndVersion(argc, argv, "ZK-BBS", kUsage, 255);
   if (argc != 2) Usage();
   const std::size_t length = std::strlen(argv[1]);
+  if (length > kMaxDirLength) {
+    Text message;
+    message << "ZK-BBS: the directory name has " << length << " characters, more than "
+            << kMaxDirLength << "; run ZK-BBS . from the data directory instead\n";
+    WriteToError(message.View());
+  }
   if (length == 0 || length > kMaxDirLength) Usage();
   std::memcpy(zkDir, argv[1], length + 1);
 

@@ -12,12 +12,18 @@ namespace {
 
 bool quiet = false;
 
-void Report(std::string_view what, std::string_view name = {}) {
+void Report(std::string_view what, std::string_view name = {}, bool failed = false) {
   if (quiet) return;
   Text message;
   message << "MAKELST: " << what;
   if (!name.empty()) message << " " << name;
+  if (failed) message << ": " << FailureReason();
   WriteToError((message << "\n").View());
+}
+
+// What the system refused, and its reason.
+void ReportFailure(std::string_view what, std::string_view name = {}) {
+  Report(what, name, true);
 }
 
 std::string_view NameOf(const char* input) {
@@ -131,7 +137,12 @@ MakeResult Maker::Run(const MakeOptions& options) {
   next_ = options.start;
   entry_.open = false;
   composer_.ResetCounts();
-  encoder_.Init();
+  // Without the table every accented letter would be transliterated, silently.
+  if (!encoder_.Init()) {
+    Report("the system gives no table of code page 437's characters: nothing was written");
+    result_.status = 2;
+    return result_;
+  }
 
   FileHandle file = StandardOutput();
   bool scratch = false;
@@ -147,14 +158,14 @@ MakeResult Maker::Run(const MakeOptions& options) {
       return result_;
     }
     if (!replacement_.Begin(target_.data(), Replacement::Fallback::kNone, false)) {
-      Report("cannot create a new file beside", target_.data());
+      ReportFailure("cannot create a new file beside", target_.data());
       return result_;
     }
     file = replacement_.file();
   } else if (options.shuffle) {
     file = OpenScratch();
     if (file == kNoFile) {
-      Report("cannot create a temporary file to shuffle the quotes in");
+      ReportFailure("cannot create a temporary file to shuffle the quotes in");
       return result_;
     }
     scratch = true;
@@ -189,22 +200,23 @@ MakeResult Maker::Run(const MakeOptions& options) {
 bool Maker::Finish(FileHandle file, bool scratch) {
   const char* where = options_->output != nullptr ? target_.data() : "standard output";
   if (!out_.Flush()) {
-    Report("cannot write", scratch ? "a temporary file" : where);
+    ReportFailure("cannot write", scratch ? "a temporary file" : where);
     return false;
   }
   if (options_->shuffle && !Shuffle(file)) {
-    Report("cannot write the shuffled numbers to", scratch ? "a temporary file" : where);
+    ReportFailure("cannot write the shuffled numbers to", scratch ? "a temporary file" : where);
     return false;
   }
   if (scratch) {  // the shuffled library goes on to standard output
     if (!Rewind(file)) {
-      Report("cannot read back a temporary file");
+      ReportFailure("cannot read back a temporary file");
       return false;
     }
     const FileHandle output = StandardOutput();
     for (long got; (got = ReadFromFile(file, chunk_.data(), chunk_.size())) != 0;) {
       if (got < 0 || !WriteToFile(output, chunk_.data(), static_cast<std::size_t>(got))) {
-        Report(got < 0 ? "cannot read back a temporary file" : "cannot write standard output");
+        ReportFailure(got < 0 ? "cannot read back a temporary file"
+                              : "cannot write standard output");
         return false;
       }
     }
@@ -212,11 +224,11 @@ bool Maker::Finish(FileHandle file, bool scratch) {
   }
   if (options_->output == nullptr) return true;
   if (!replacement_.Finish()) {
-    Report("cannot write", where);
+    ReportFailure("cannot write", where);
     return false;
   }
   if (!replacement_.Commit()) {
-    Report("cannot put the new library in place of", target_.data());
+    ReportFailure("cannot put the new library in place of", target_.data());
     return false;
   }
   return true;
@@ -244,7 +256,7 @@ bool Maker::ReadInput(const char* name) {
   const bool standard = std::strcmp(name, "-") == 0;
   const FileHandle opened = standard ? StandardInput() : OpenForReading(name);
   if (opened == kNoFile) {
-    Report("cannot open", name);
+    ReportFailure("cannot open", name);
     return false;
   }
   // The input is read twice: a pipe, from a copy.
@@ -252,11 +264,11 @@ bool Maker::ReadInput(const char* name) {
   bool read = true;
   if (!Rewind(opened)) {
     input = OpenScratch();
-    if (input == kNoFile) Report("cannot create a temporary file to read", NameOf(name));
+    if (input == kNoFile) ReportFailure("cannot create a temporary file to read", NameOf(name));
     read = input != kNoFile;
     for (long got; read && (got = ReadFromFile(opened, chunk_.data(), chunk_.size())) != 0;) {
       read = got > 0 && WriteToFile(input, chunk_.data(), static_cast<std::size_t>(got));
-      if (!read) Report(got < 0 ? "cannot read" : "cannot copy", NameOf(name));
+      if (!read) ReportFailure(got < 0 ? "cannot read" : "cannot copy", NameOf(name));
     }
   }
   if (read) {
@@ -264,14 +276,14 @@ bool Maker::ReadInput(const char* name) {
     read = CheckUtf8(name);
   }
   if (read && !Rewind(input)) {
-    Report("cannot read", NameOf(name));
+    ReportFailure("cannot read", NameOf(name));
     read = false;
   }
   if (read) {
     reader_.Attach(input);
     ReadLines();
     if (reader_.ReadFailed()) {
-      Report("cannot read", NameOf(name));
+      ReportFailure("cannot read", NameOf(name));
       read = false;
     }
   }
@@ -302,7 +314,7 @@ bool Maker::CheckUtf8(const char* name) {
     if (!utf8_) break;
   }
   if (reader_.ReadFailed()) {
-    Report("cannot read", NameOf(name));
+    ReportFailure("cannot read", NameOf(name));
     return false;
   }
   if (utf8_ && !check.Complete()) utf8_ = false;

@@ -1,9 +1,22 @@
 #include <unistd.h>
 
+#include <csignal>
+
 #include "platform/Console.h"
 #include "platform/ConsoleSystem.h"
 
 const std::string_view kConsoleLineEnd = "\n";
+
+namespace {
+
+// A console stream that has gone, such as a pipe whose reader has ended, fails the writes to
+// it instead of ending the program, which may be in the middle of replacing its files.
+[[maybe_unused]] const bool brokenPipesFail = [] {
+  std::signal(SIGPIPE, SIG_IGN);
+  return true;
+}();
+
+}  // namespace
 
 FileHandle StandardInput() {
   return STDIN_FILENO;

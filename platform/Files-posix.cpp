@@ -13,14 +13,51 @@
 
 #include "platform/Files.h"
 
+namespace {
+
+int lastFailure = 0;
+
+// What a failed call returns, once its reason is kept.
+template <typename Result>
+Result Failed(Result result) {
+  lastFailure = errno;
+  return result;
+}
+
+// The system's own calls give their result alone; a false one keeps its reason.
+bool Kept(bool succeeded) {
+  if (!succeeded) lastFailure = errno;
+  return succeeded;
+}
+
+}  // namespace
+
+const char* FailureReason() {
+  return std::strerror(lastFailure);
+}
+
+bool FailureWasMissing() {
+  return lastFailure == ENOENT || lastFailure == ENOTDIR;
+}
+
+bool FullPath(const char* path, char* out, std::size_t size) {
+  char cwd[kMaxPathSize];
+  const bool relative = path[0] != '/' && getcwd(cwd, sizeof cwd) != nullptr;
+  const int length = relative ? std::snprintf(out, size, "%s/%s", cwd, path)
+                              : std::snprintf(out, size, "%s", path);
+  return length >= 0 && static_cast<std::size_t>(length) < size;
+}
+
 FileHandle OpenForReading(const char* path) {
   int fd;
   do {
     fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return kNoFile;
+  if (fd < 0) return Failed(kNoFile);
   struct stat status;
   if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    if (S_ISDIR(status.st_mode)) errno = EISDIR;
+    Failed(0);
     close(fd);
     return kNoFile;
   }
@@ -33,7 +70,7 @@ FileHandle OpenExistingForWriting(const char* path, bool& missing) {
     fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   missing = fd < 0 && errno == ENOENT;
-  return fd < 0 ? kNoFile : fd;
+  return fd < 0 ? Failed(kNoFile) : fd;
 }
 
 bool IsReplaceable(FileHandle file) {
@@ -47,14 +84,15 @@ long ReadFromFile(FileHandle file, char* buffer, std::size_t size) {
   do {
     got = read(static_cast<int>(file), buffer, size);
   } while (got < 0 && errno == EINTR);
-  return static_cast<long>(got);
+  return got < 0 ? Failed(-1L) : static_cast<long>(got);
 }
 
 bool WriteToFile(FileHandle file, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t put = write(static_cast<int>(file), bytes, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
+    if (put == 0) errno = ENOSPC;
+    if (put <= 0) return Failed(false);
     bytes += put;
     size -= static_cast<std::size_t>(put);
   }
@@ -69,11 +107,11 @@ bool CutFile(FileHandle file) {
   do {
     result = ftruncate(fd, 0);
   } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return Kept(result == 0);
 }
 
 bool CloseFile(FileHandle file) {
-  return close(static_cast<int>(file)) == 0;
+  return Kept(close(static_cast<int>(file)) == 0);
 }
 
 bool JoinPath(char* out, std::size_t size, const char* dir, const char* name) {
@@ -127,9 +165,12 @@ int OpenDirectoryOf(const char* path) {
 
 FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
   const int length = std::snprintf(temp, size, "%s%sXXXXXX", path, kBesideMark.data());
-  if (length < 0 || static_cast<std::size_t>(length) >= size) return kNoFile;
+  if (length < 0 || static_cast<std::size_t>(length) >= size) {
+    errno = ENAMETOOLONG;
+    return Failed(kNoFile);
+  }
   const int fd = mkostemp(temp, O_CLOEXEC);
-  if (fd < 0) return kNoFile;
+  if (fd < 0) return Failed(kNoFile);
   struct stat status;
   if (stat(path, &status) == 0) {
     fchmod(fd, status.st_mode & 07777);
@@ -163,10 +204,10 @@ void RemoveLeftoversBeside(const char* path) {
 
 // The new name lasts only once the directory that holds it is on the disk too.
 Moved MoveIntoPlace(const char* temp, const char* path) {
-  if (rename(temp, path) != 0) return Moved::kFailed;
+  if (rename(temp, path) != 0) return Failed(Moved::kFailed);
   const int dir = OpenDirectoryOf(path);
-  if (dir < 0) return Moved::kFailed;
-  const bool synced = fsync(dir) == 0;
+  if (dir < 0) return Failed(Moved::kFailed);
+  const bool synced = Kept(fsync(dir) == 0);
   close(dir);
   return synced ? Moved::kDone : Moved::kFailed;
 }
@@ -225,12 +266,12 @@ void RemovePendingFiles() {
 }
 
 bool WriteAt(FileHandle file, std::uint64_t offset, const char* bytes, std::size_t size) {
-  return lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) >= 0 &&
+  return Kept(lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) >= 0) &&
          WriteToFile(file, bytes, size);
 }
 
 bool FlushToDisk(FileHandle file) {
-  return fsync(static_cast<int>(file)) == 0;
+  return Kept(fsync(static_cast<int>(file)) == 0);
 }
 
 bool Rewind(FileHandle file) {
@@ -246,7 +287,7 @@ FileHandle OpenScratch() {
                                    dir != nullptr && dir[0] != '\0' ? dir : "/tmp");
   if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) return kNoFile;
   const int fd = mkostemp(path, O_CLOEXEC);
-  if (fd < 0) return kNoFile;
+  if (fd < 0) return Failed(kNoFile);
   unlink(path);
   return fd;
 }

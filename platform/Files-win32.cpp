@@ -18,14 +18,56 @@ FileHandle FromHandle(HANDLE handle) {
 // At most this much goes to one ReadFile or WriteFile call, whose sizes are 32-bit.
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
+DWORD lastFailure = ERROR_SUCCESS;
+
+// What a failed call returns, once its reason is kept.
+template <typename Result>
+Result Failed(Result result) {
+  lastFailure = GetLastError();
+  return result;
+}
+
+bool Kept(bool succeeded) {
+  if (!succeeded) lastFailure = GetLastError();
+  return succeeded;
+}
+
+FileHandle Opened(HANDLE handle) {
+  return handle == INVALID_HANDLE_VALUE ? Failed(kNoFile) : FromHandle(handle);
+}
+
 }  // namespace
+
+// The system's message, without the line end and the full stop that end it.
+const char* FailureReason() {
+  static char text[256];
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                lastFailure, 0, text, sizeof text, nullptr);
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                        text[length - 1] == '.' || text[length - 1] == ' '))
+    --length;
+  if (length == 0)
+    std::snprintf(text, sizeof text, "system error %lu", lastFailure);
+  else
+    text[length] = '\0';
+  return text;
+}
+
+bool FailureWasMissing() {
+  return lastFailure == ERROR_FILE_NOT_FOUND || lastFailure == ERROR_PATH_NOT_FOUND;
+}
+
+bool FullPath(const char* path, char* out, std::size_t size) {
+  const DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), out, nullptr);
+  return length > 0 && length < size;
+}
 
 // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened, as required. A file being
 // read may be replaced by a new one meanwhile.
 FileHandle OpenForReading(const char* path) {
-  return FromHandle(CreateFileA(path, GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return Opened(CreateFileA(path, GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // The old file stays open to readers and may be renamed or replaced meanwhile.
@@ -33,10 +75,9 @@ FileHandle OpenExistingForWriting(const char* path, bool& missing) {
   const HANDLE handle =
       CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const DWORD error = GetLastError();
-  missing = handle == INVALID_HANDLE_VALUE &&
-            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
-  return FromHandle(handle);
+  const FileHandle file = Opened(handle);
+  missing = file == kNoFile && FailureWasMissing();
+  return file;
 }
 
 bool IsReplaceable(FileHandle file) {
@@ -51,14 +92,18 @@ long ReadFromFile(FileHandle file, char* buffer, std::size_t size) {
   const DWORD ask = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
   if (ReadFile(ToHandle(file), buffer, ask, &got, nullptr)) return static_cast<long>(got);
   // A pipe whose writer has gone has simply ended.
-  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : Failed(-1L);
 }
 
 bool WriteToFile(FileHandle file, const char* bytes, std::size_t size) {
   while (size > 0) {
     DWORD put = 0;
     const DWORD ask = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
-    if (!WriteFile(ToHandle(file), bytes, ask, &put, nullptr) || put == 0) return false;
+    if (!WriteFile(ToHandle(file), bytes, ask, &put, nullptr)) return Failed(false);
+    if (put == 0) {
+      lastFailure = ERROR_DISK_FULL;
+      return false;
+    }
     bytes += put;
     size -= put;
   }
@@ -68,12 +113,12 @@ bool WriteToFile(FileHandle file, const char* bytes, std::size_t size) {
 bool CutFile(FileHandle file) {
   const HANDLE handle = ToHandle(file);
   if (GetFileType(handle) != FILE_TYPE_DISK) return true;
-  return SetFilePointer(handle, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-         SetEndOfFile(handle);
+  return Kept(SetFilePointer(handle, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+              SetEndOfFile(handle));
 }
 
 bool CloseFile(FileHandle file) {
-  return CloseHandle(ToHandle(file)) != 0;
+  return Kept(CloseHandle(ToHandle(file)) != 0);
 }
 
 bool JoinPath(char* out, std::size_t size, const char* dir, const char* name) {
@@ -151,9 +196,9 @@ FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
         CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return FromHandle(handle);
-    if (GetLastError() != ERROR_FILE_EXISTS) return kNoFile;
+    if (GetLastError() != ERROR_FILE_EXISTS) return Failed(kNoFile);
   }
-  return kNoFile;
+  return Failed(kNoFile);
 }
 
 void RemoveLeftoversBeside(const char* path) {
@@ -177,7 +222,7 @@ void RemoveLeftoversBeside(const char* path) {
 Moved MoveIntoPlace(const char* temp, const char* path) {
   if (MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return Moved::kDone;
-  const DWORD error = GetLastError();
+  const DWORD error = Failed(GetLastError());
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
                  error == ERROR_LOCK_VIOLATION
              ? Moved::kInUse
@@ -214,12 +259,12 @@ void RemovePendingFiles() {
 bool WriteAt(FileHandle file, std::uint64_t offset, const char* bytes, std::size_t size) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(offset);
-  return SetFilePointerEx(ToHandle(file), at, nullptr, FILE_BEGIN) &&
+  return Kept(SetFilePointerEx(ToHandle(file), at, nullptr, FILE_BEGIN)) &&
          WriteToFile(file, bytes, size);
 }
 
 bool FlushToDisk(FileHandle file) {
-  return FlushFileBuffers(ToHandle(file)) != 0;
+  return Kept(FlushFileBuffers(ToHandle(file)) != 0);
 }
 
 bool Rewind(FileHandle file) {

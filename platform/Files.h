@@ -9,6 +9,19 @@
 using FileHandle = std::intptr_t;
 constexpr FileHandle kNoFile = -1;
 
+// The longest path that the calls below take or give.
+constexpr std::size_t kMaxPathSize = 4096;
+
+// Why the last call of this layer that failed did so, in the system's words, such as "No
+// space left on device". A call that succeeds leaves it as it was.
+const char* FailureReason();
+// Whether that failure was a file or directory that does not exist.
+bool FailureWasMissing();
+
+// `path` from the root of the file system, for a message that names a file; the path itself
+// where it already is. False when the result does not fit in `size` bytes.
+bool FullPath(const char* path, char* out, std::size_t size);
+
 // Opens an existing ordinary file for reading; never creates one. A directory fails to open.
 FileHandle OpenForReading(const char* path);
 
@@ -38,9 +51,6 @@ bool JoinPath(char* out, std::size_t size, const char* dir, const char* name);
 
 // Replacing a file whole (Replacement.h puts these together): what replaces it is written
 // to a new file beside it, which takes its place in one step only once it is complete.
-
-// The longest path that the calls below take or give.
-constexpr std::size_t kMaxPathSize = 4096;
 
 // The file that a path names, through any symbolic links, into `out`; the path itself where
 // it names no link. False when the result does not fit in `size` bytes.

@@ -5,13 +5,12 @@
 
 int ReadStateFile(const char* path, QuoteStat& record) {
   TextReader file;
-  if (!file.Open(path)) {
-    record = DefaultRecord();
-    return -1;
-  }
+  record = DefaultRecord();
+  if (!file.Open(path)) return kStateNotOpened;
   RecordBytes bytes{};
   const std::size_t got = file.Read(bytes.data(), bytes.size());
   file.Close();
+  if (file.ReadFailed()) return kStateNotRead;
   record = FromBytes(bytes.data(), got);
   return static_cast<int>(got);
 }

@@ -7,8 +7,13 @@
 
 constexpr const char* kStateFileName = "ZK-BBS.DAT";
 
+// What ReadStateFile() returns when the file could not be opened, or a read from it failed;
+// FailureReason() tells why.
+constexpr int kStateNotOpened = -1;
+constexpr int kStateNotRead = -2;
+
 // Fills `record` from the state file at `path`. Returns how many of the 11 record bytes the
-// file supplied (the rest come from the default record), or -1 when it could not be opened;
+// file supplied (the rest come from the default record), or kStateNotOpened or kStateNotRead;
 // `record` is then the default record.
 int ReadStateFile(const char* path, QuoteStat& record);
 

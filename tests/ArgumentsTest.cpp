@@ -96,7 +96,8 @@ TEST_F(ToolDirectoryTest, ViewerReadsTheStateFileInTheDirectoryGiven) {
   const RunResult missing = RunProgram(kViewer, {dir.Path("none")}, {.cwd = elsewhere.dir()});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, Report("@0000", "1", "1", "0"));
-  EXPECT_EQ(missing.err, "\nZK-BBS.DAT file not found in the specified directory!\n");
+  EXPECT_TRUE(ReportsFailure(
+      missing.err, "\nZK-BBS.DAT file not found in the specified directory!\n", "ZK-BBS.DAT"));
 }
 
 TEST_F(ToolDirectoryTest, EditorReportsADirectoryItCannotWriteTo) {
@@ -104,7 +105,9 @@ TEST_F(ToolDirectoryTest, EditorReportsADirectoryItCannotWriteTo) {
       RunProgram(kEditor, {dir.Path("none")}, {.cwd = elsewhere.dir(), .input = "@0041 5 3 1\n"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kDialogue);
-  EXPECT_EQ(run.err, "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n");
+  EXPECT_TRUE(ReportsFailure(run.err,
+                             "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n",
+                             "ZK-BBS.DAT"));
 }
 
 TEST_F(ToolDirectoryTest, MoreThanOneDirectoryIsAnError) {

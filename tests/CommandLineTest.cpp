@@ -7,8 +7,7 @@ namespace {
 class CommandLineTest : public GeneratorTest {};
 
 TEST_F(CommandLineTest, WrongArgumentsGiveTheUsageTextAndTouchNothing) {
-  const std::string tooLong(35, 'd');
-  const std::vector<std::vector<std::string>> cases = {{}, {data.dir(), data.dir()}, {tooLong}};
+  const std::vector<std::vector<std::string>> cases = {{}, {data.dir(), data.dir()}, {""}};
   for (const auto& args : cases) {
     SCOPED_TRACE(args.size());
     const RunResult run = RunProgram(kGenerator, args, {.cwd = data.dir(), .today = "03-05"});
@@ -17,6 +16,19 @@ TEST_F(CommandLineTest, WrongArgumentsGiveTheUsageTextAndTouchNothing) {
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(std::filesystem::is_empty(data.dir()));
   }
+}
+
+// The usage text stays as it was; a line before it says what to do instead.
+TEST_F(CommandLineTest, ATooLongDirectorySaysHowToRunFromIt) {
+  const std::string tooLong(35, 'd');
+  const RunResult run = RunProgram(kGenerator, {tooLong}, {.cwd = data.dir(), .today = "03-05"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.err,
+            "ZK-BBS: the directory name has 35 characters, more than 34; run ZK-BBS . from the "
+            "data directory instead\n" +
+                std::string(kUsage));
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(std::filesystem::is_empty(data.dir()));
 }
 
 TEST_F(CommandLineTest, ADataDirectoryOfThirtyFourCharactersWorks) {

@@ -130,7 +130,7 @@ TEST_F(ToolTest, EditorReportsAStateFileWrittenOnlyInPart) {
   const RunResult run = Edit("@0042\n5\n3\n0\n", {.fileSizeLimit = 5});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kDialogue);
-  EXPECT_EQ(run.err, kCannotWrite);
+  EXPECT_TRUE(ReportsFailure(run.err, kCannotWrite, "ZK-BBS.DAT"));
   EXPECT_EQ(State(), old);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"ZK-BBS.DAT"});
 }
@@ -139,7 +139,7 @@ TEST_F(ToolTest, EditorReportsAFailedClose) {
   if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
   const RunResult run = Edit("@0042\n5\n3\n0\n", {.env = FailingCloseOf("ZK-BBS.DAT")});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, kCannotWrite);
+  EXPECT_TRUE(ReportsFailure(run.err, kCannotWrite, "ZK-BBS.DAT"));
   EXPECT_EQ(State(), "<missing>");
   EXPECT_TRUE(dir.Names().empty());
 }
@@ -174,7 +174,7 @@ TEST_F(ToolTest, EditorReportsAStateFileItCannotWrite) {
         kEditor, {}, {.cwd = fresh.dir(), .input = "@0042\n5\n3\n0\n", .unprivileged = true});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, kDialogue);
-    EXPECT_EQ(run.err, kCannotWrite);
+    EXPECT_TRUE(ReportsFailure(run.err, kCannotWrite, "ZK-BBS.DAT"));
     EXPECT_EQ(fresh.Read("ZK-BBS.DAT"), before);
   }
 }

@@ -14,9 +14,17 @@ class FatalErrorTest : public GeneratorTest {
     data.Write("QUOTE.ANS", "old ansi");
   }
 
-  void ExpectFatal(const RunResult& run, int kind) {
+  // The fatal error of `kind`, then the line that names its file and the reason; before it,
+  // the notice of a state file that is missing (no line) or cannot be opened (its line).
+  enum class Notice { kNone, kMissing, kNotOpened };
+  void ExpectFatal(const RunResult& run, int kind, Notice notice = Notice::kNone) {
     EXPECT_EQ(run.status, 255 - kind);
-    EXPECT_EQ(run.err, FatalError(kind));
+    std::vector<Message> messages;
+    if (notice != Notice::kNone)
+      messages.push_back(
+          {std::string(kNoStateFile), notice == Notice::kMissing ? "" : "ZK-BBS.DAT"});
+    messages.push_back({FatalError(kind), FatalFile(kind)});
+    EXPECT_TRUE(ReportsFailures(run.err, messages));
     EXPECT_EQ(run.out, "");
   }
 
@@ -124,9 +132,7 @@ TEST_F(FatalErrorTest, AnsiBulletinThatIsADirectory) {
 TEST_F(FatalErrorTest, StateFileThatIsADirectory) {
   data.Remove("ZK-BBS.DAT");
   data.MakeDir("ZK-BBS.DAT");
-  const RunResult run = Generate("03-05");
-  EXPECT_EQ(run.status, 251);
-  EXPECT_EQ(run.err, std::string(kNoStateFile) + FatalError(4));
+  ExpectFatal(Generate("03-05"), 4, Notice::kNotOpened);
   EXPECT_EQ(Txt(), TxtBulletin({"one"}));
   EXPECT_EQ(Ans(), AnsBulletin({"one"}));
   EXPECT_EQ(State(), "<missing>");
@@ -138,17 +144,15 @@ TEST_F(FatalErrorTest, UnreadableDataDirectoryIsLeftAsItWas) {
   chmod(data.dir().c_str(), 0);
   const RunResult run = Generate("03-05", /*unprivileged=*/true);
   chmod(data.dir().c_str(), 0755);
-  EXPECT_EQ(run.status, 254);
-  EXPECT_EQ(run.err, std::string(kNoStateFile) + FatalError(1));
+  ExpectFatal(run, 1, Notice::kNotOpened);
   EXPECT_EQ(Txt(), "old text");
   EXPECT_EQ(Ans(), "old ansi");
   EXPECT_EQ(State(), kOldState);
 }
 
 TEST_F(FatalErrorTest, MissingDataDirectory) {
-  const RunResult run = RunProgram(kGenerator, {data.Path("missing")}, {.today = "03-05"});
-  EXPECT_EQ(run.status, 254);
-  EXPECT_EQ(run.err, std::string(kNoStateFile) + FatalError(1));
+  ExpectFatal(RunProgram(kGenerator, {data.Path("missing")}, {.today = "03-05"}), 1,
+              Notice::kMissing);
   EXPECT_FALSE(data.Exists("missing"));
 }
 

@@ -286,24 +286,34 @@ TEST_F(MakerTest, FailedRunsLeaveTheOldLibrary) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    std::string says;
+    std::string says;  // the whole message, or its start before the system's reason
+    bool reason;
   };
   const Case cases[] = {
       {"missing input",
        {"in.txt", "missing.txt", "-o", "ZK-QUOTE.LST"},
-       "MAKELST: cannot open missing.txt\n"},
+       "MAKELST: cannot open missing.txt: ",
+       true},
       {"no quote",
        {"--from", "lst", "in.txt", "-o", "ZK-QUOTE.LST"},
-       "MAKELST: no quote to write: nothing was written\n"},
-      {"directory as input", {".", "-o", "ZK-QUOTE.LST"}, "MAKELST: cannot open .\n"},
+       "MAKELST: no quote to write: nothing was written\n",
+       false},
+      {"directory as input", {".", "-o", "ZK-QUOTE.LST"}, "MAKELST: cannot open .: ", true},
       {"directory as output",
        {"in.txt", "-o", "."},
-       "MAKELST: . is not an ordinary file, which -o would replace\n"},
+       "MAKELST: . is not an ordinary file, which -o would replace\n",
+       false},
   };
   for (const Case& c : cases) {
     const RunResult run = RunProgram(kMaker, c.args, {.cwd = data.dir()});
     EXPECT_EQ(run.status, 2) << c.name;
-    EXPECT_EQ(run.err, c.says) << c.name;
+    if (c.reason) {
+      EXPECT_TRUE(run.err.starts_with(c.says) && run.err.size() > c.says.size() + 4 &&
+                  run.err.find('\n') == run.err.size() - 1)
+          << c.name << ": " << run.err;
+    } else {
+      EXPECT_EQ(run.err, c.says) << c.name;
+    }
     EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old) << c.name;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.dir()), {}), 2) << c.name;
   }

@@ -116,11 +116,28 @@ TEST_F(StateFileTest, AReadOnlyStateFileIsReadNormally) {
   EXPECT_EQ(run.err, "");
 }
 
+// A state file that is there but cannot be opened is named, with the reason.
 TEST_F(StateFileTest, AStateFileThatIsADirectoryCountsAsMissing) {
   data.MakeDir("ZK-BBS.DAT");
   const RunResult run = Generate("01-01");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, kNoStateFile);
+  EXPECT_TRUE(ReportsFailure(run.err, kNoStateFile, "ZK-BBS.DAT"));
+}
+
+// A read that fails is no short file: the default state would start the rotation again.
+TEST_F(StateFileTest, AStateFileThatCannotBeReadStopsTheRun) {
+  if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
+  const std::string state = StateFileBytes("@0041", 4, 3, 0);
+  WriteState(state);
+  const RunResult run = RunProgram(kGenerator, {data.dir()},
+                                   {.today = "03-05", .env = FailingReadOf("ZK-BBS.DAT", true)});
+  EXPECT_EQ(run.status, 249);
+  EXPECT_TRUE(ReportsFailure(
+      run.err,
+      "\n\nFatal Error!\nThe ZK-BBS.DAT file could not be read in the specified directory.\n",
+      "ZK-BBS.DAT"));
+  EXPECT_EQ(State(), state);
+  EXPECT_FALSE(data.Exists("QUOTE.TXT"));
 }
 
 // Worked out by hand: the CR goes, the Ctrl-Z ends the record after 11 bytes. The reference

@@ -54,15 +54,19 @@ int main(int argc, char** argv) {
   QuoteStat inQuote;
   const int got = ReadStateFile(file.path(), inQuote);
   WriteReport(inQuote);
-  FlushOutput();
-  if (got < 0) {
+  int status = 0;
+  if (got == kStateNotOpened) {
     WriteToError(file.given() ? "\nZK-BBS.DAT file not found in the specified directory!\n"
                               : "\nZK-BBS.DAT file not found in the current directory!\n");
-    return 1;
-  }
-  if (got < static_cast<int>(kRecordSize)) {
+    WriteFailure(file.path());
+    status = 1;
+  } else if (got == kStateNotRead) {
+    WriteToError("\nZK-BBS.DAT file could not be read!\n");
+    WriteFailure(file.path());
+    status = 1;
+  } else if (got < static_cast<int>(kRecordSize)) {
     WriteToError("\nZK-BBS.DAT file is shorter than one state record!\n");
-    return 1;
+    status = 1;
   }
-  return 0;
+  EndAfterOutput("SHOWSTAT", status, 2);
 }

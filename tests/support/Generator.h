@@ -19,6 +19,12 @@ inline constexpr std::string_view kUsage =
 inline constexpr std::string_view kNoStateFile =
     "\nZK-BBS.DAT file not found in specified directory!\nUsing default settings...\n";
 
+// The file that a fatal error of `kind` names.
+inline std::string FatalFile(int kind) {
+  static const char* const kFiles[] = {"QUOTE.TXT", "QUOTE.ANS", "ZK-QUOTE.LST", "ZK-BBS.DAT"};
+  return kFiles[kind - 1];
+}
+
 inline std::string FatalError(int kind) {
   static const char* const kReasons[] = {
       "\nThe QUOTE.TXT file could not be written to the specified directory.\n",

@@ -183,7 +183,8 @@ RunResult Start(const std::vector<std::string>& command, const RunOptions& optio
     close(err[0]);
     int stdinFd = in[0];
     if (!options.input && options.turns.empty()) stdinFd = open("/dev/null", O_RDONLY);
-    StartChild(command, options, stdinFd, out[1], err[1]);
+    const int stdoutFd = options.output.empty() ? out[1] : open(options.output.c_str(), O_WRONLY);
+    StartChild(command, options, stdinFd, stdoutFd, err[1]);
   }
   close(in[0]);
   close(out[1]);
@@ -305,6 +306,13 @@ std::vector<std::string> FailingCloseOf(const std::string& name) {
   return {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE, "ZKBBS_TEST_FAIL_CLOSE=" + name};
 }
 
+std::vector<std::string> FailingReadOf(const std::string& name, bool atOnce) {
+  std::vector<std::string> env = {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE,
+                                  "ZKBBS_TEST_FAIL_READ=" + name};
+  if (atOnce) env.push_back("ZKBBS_TEST_FAIL_READ_AT_ONCE=1");
+  return env;
+}
+
 std::vector<std::string> KilledAtCall(long n) {
   return {std::string("LD_PRELOAD=") + ZKBBS_KILL_AT, "ZKBBS_TEST_KILL_AT=" + std::to_string(n)};
 }
@@ -315,6 +323,34 @@ RunResult RunHostProgram(const std::vector<std::string>& command) {
 
 std::string AsConsoleOutput(const std::string& bytes) {
   return FromConsole(bytes);
+}
+
+::testing::AssertionResult ReportsFailures(std::string_view err,
+                                           const std::vector<Message>& messages) {
+  const auto wrong = [&](const std::string& what) {
+    return ::testing::AssertionFailure() << what << " in:\n" << ::testing::PrintToString(err);
+  };
+  std::string_view rest = err;
+  for (const Message& message : messages) {
+    if (!rest.starts_with(message.first)) return wrong("no message " + message.first);
+    rest.remove_prefix(message.first.size());
+    if (message.name.empty()) continue;
+    const std::size_t end = rest.find('\n');
+    if (end == rest.npos) return wrong("no line after " + message.first);
+    const std::string_view line = rest.substr(0, end);
+    const std::size_t at = line.find(message.name + ": ");
+    if (at == line.npos || at == 0 || (line[at - 1] != '/' && line[at - 1] != '\\'))
+      return wrong("no path that ends in " + message.name);
+    if (line.size() - (at + message.name.size() + 2) < 4) return wrong("no reason");
+    rest.remove_prefix(end + 1);
+  }
+  if (!rest.empty()) return wrong("more than the messages");
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ReportsFailure(std::string_view err, std::string_view first,
+                                          std::string_view name) {
+  return ReportsFailures(err, {{std::string(first), std::string(name)}});
 }
 
 std::string Bytes(std::initializer_list<int> values) {

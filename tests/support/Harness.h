@@ -1,6 +1,8 @@
 // Running the real programs in a scratch directory and looking at what they leave on disk.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -24,6 +26,7 @@ struct RunOptions {
   std::vector<Turn> turns;           // after `input`, answers given as the prompts show
   bool keepInputOpen = false;        // no end of input until the program has ended
   bool unprivileged = false;         // run as nobody when the tests run as root
+  std::string output;                // standard output goes to this file, e.g. /dev/full
   std::vector<std::string> env;      // variables set for this run alone, "NAME=VALUE"
   // The largest file the program may write, in bytes: a write that would pass it stores
   // what fits and the next one fails, as on a full disk.
@@ -78,6 +81,10 @@ bool UnderLauncher();
 // The environment of a run in which closing the file `name` fails after closing it.
 std::vector<std::string> FailingCloseOf(const std::string& name);
 
+// The environment of a run in which reading the file `name` fails after its first block, or
+// at once.
+std::vector<std::string> FailingReadOf(const std::string& name, bool atOnce = false);
+
 // The environment of a run that is killed at its n-th call that reaches the file system.
 std::vector<std::string> KilledAtCall(long n);
 
@@ -88,6 +95,21 @@ RunResult RunHostProgram(const std::vector<std::string>& command);
 // What the tests see of bytes that a program wrote to its console, such as a bulletin: on
 // Windows the CR of each CR LF is taken off, as it is of the programs' own console lines.
 std::string AsConsoleOutput(const std::string& bytes);
+
+// Whether `err` is `first` followed by one line that names the file `name`, as the last part
+// of its path, and the system's reason: "/srv/bbs/zk/QUOTE.TXT: No space left on device". The
+// path and the reason's words are the system's, so only their form is checked.
+::testing::AssertionResult ReportsFailure(std::string_view err, std::string_view first,
+                                          std::string_view name);
+
+// The same for messages one after the other, each `first` followed by the line that names its
+// file, or by nothing where its `name` is empty.
+struct Message {
+  std::string first;
+  std::string name;
+};
+::testing::AssertionResult ReportsFailures(std::string_view err,
+                                           const std::vector<Message>& messages);
 
 // Bytes written out one by one, for fixtures that hold NUL and other control bytes.
 std::string Bytes(std::initializer_list<int> values);

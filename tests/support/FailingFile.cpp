@@ -1,0 +1,59 @@
+// Loaded into a program under test with LD_PRELOAD, it makes calls on one named file fail
+// with an I/O error, as a failing disk or a network file system may:
+//  - closing the file that ZKBBS_TEST_FAIL_CLOSE names, or the new file written to replace
+//    it (NAME.zk-XXXXXX), closes it and then fails, as when the server refuses the data;
+//  - reading the file that ZKBBS_TEST_FAIL_READ names fails once NAME's first block has
+//    been read, or at once when ZKBBS_TEST_FAIL_READ_AT_ONCE is set.
+// The programs themselves have no such option.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+bool IsTheFileToFail(int fd, const char* variable) {
+  const char* name = std::getenv(variable);
+  if (name == nullptr) return false;
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char path[4096];
+  const ssize_t length = readlink(link, path, sizeof path);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return false;
+  const std::string_view target(path, static_cast<std::size_t>(length));
+  const std::size_t slash = target.rfind('/');
+  if (slash == target.npos) return false;
+  const std::string_view file = target.substr(slash + 1);
+  const std::string_view wanted = name;
+  return file == wanted || (file.starts_with(wanted) && file.substr(wanted.size(), 4) == ".zk-");
+}
+
+}  // namespace
+
+extern "C" int close(int fd) {
+  static const auto realClose = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
+  const bool fail = IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_CLOSE");
+  const int result = realClose(fd);
+  if (fail && result == 0) {
+    errno = EIO;
+    return -1;
+  }
+  return result;
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t size) {
+  static const auto realRead =
+      reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "read"));
+  static bool oneRead = std::getenv("ZKBBS_TEST_FAIL_READ_AT_ONCE") == nullptr;
+  if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_READ")) {
+    if (!oneRead) {
+      errno = EIO;
+      return -1;
+    }
+    oneRead = false;
+  }
+  return realRead(fd, buffer, size);
+}
