@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 
 cmake -S . -B build-pkg -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-pkg -j >/dev/null
+rm -f build-pkg/zk-bbs_*.deb build-win/zk-bbs-*.zip  # what an older build left is not checked
 (cd build-pkg && cpack >/dev/null)
 cmake --no-warn-unused-cli -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -32,7 +33,7 @@ for text in README.txt LICENSE.txt CHECKLST.txt MAKELST.txt; do
   unzip -p "$zip" "$top/$text" | LC_ALL=C grep -q $'[^\r]$' &&
     { echo "$zip: $text has a line without CR LF" >&2; exit 1; }
 done
-echo "$zip: the four programs, the sample library, the licence and the documents as text"
+echo "$zip: the five programs, the sample library, the licence and the documents as text"
 
 deb=$(ls build-pkg/zk-bbs_*_amd64.deb)
 lintian --fail-on error,warning "$deb" 2>/dev/null

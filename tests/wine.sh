@@ -18,9 +18,12 @@ cmake -S . -B build-wintest -DZK_TEST_PROGRAMS_DIR="$PWD/build-win" -DZK_TEST_LA
 cmake --build build-wintest -j --target zk_tests
 
 # Wine sets up a prefix on first use, which takes seconds: do it before the tests, and keep
-# its server running between the many short runs. Tests that drop privileges run as nobody,
-# who needs a prefix of its own.
+# its server running between the many short runs. The prefix is the suite's own, in the
+# build tree, so that stopping its server stops no other Wine program on the machine. Tests
+# that drop privileges run as nobody, who needs a prefix of its own.
 export WINEDEBUG=-all
+export WINEPREFIX=$PWD/build-wintest/wine-prefix
+mkdir -p "$WINEPREFIX"
 wineserver -p || true  # fails only when a server is running already
 wineboot -i
 stop() { wineserver -k 2>/dev/null || true; }
