@@ -19,20 +19,27 @@ cmake --build build-win -j >/dev/null
 (cd build-win && cpack >/dev/null)
 
 zip=$(ls build-win/zk-bbs-*-windows-x86_64.zip)
-top=$(basename "$zip" .zip)
+top=ZK-BBS  # unpacked to C:\, the README's C:\ZK-BBS
 listing=$(cmake -E tar tf "$zip")
 for file in ZK-BBS.EXE EDITSTAT.EXE SHOWSTAT.EXE CHECKLST.EXE MAKELST.EXE ZK-QUOTE.LST README.txt \
   LICENSE.txt ZK-BBS.txt EDITSTAT.txt SHOWSTAT.txt CHECKLST.txt MAKELST.txt; do
   grep -qx "$top/$file" <<<"$listing" || { echo "$zip lacks $top/$file" >&2; exit 1; }
 done
-if grep -v -x -E "$top/[^/]+" <<<"$listing"; then
+if grep -v -x -E "$top/([^/]+)?" <<<"$listing"; then
   echo "$zip holds more than one folder of files" >&2
   exit 1
 fi
-for text in README.txt LICENSE.txt CHECKLST.txt MAKELST.txt; do
+for text in README.txt LICENSE.txt CHECKLST.txt MAKELST.txt ZK-QUOTE.LST; do
   unzip -p "$zip" "$top/$text" | LC_ALL=C grep -q $'[^\r]$' &&
     { echo "$zip: $text has a line without CR LF" >&2; exit 1; }
 done
+# The README is the Windows sysop's: no build instructions, no Markdown, no cron.
+unzip -p "$zip" "$top/README.txt" | grep -E -q 'cmake|apt-get|crontab|```|\]\(' &&
+  { echo "$zip: README.txt is not written for Windows" >&2; exit 1; }
+unzip -p "$zip" "$top/README.txt" | grep -q 'schtasks /Create' ||
+  { echo "$zip: README.txt does not say how to schedule the generator" >&2; exit 1; }
+unzip -p "$zip" "$top/ZK-QUOTE.LST" | tr -d '\r' | cmp -s - examples/data/ZK-QUOTE.LST ||
+  { echo "$zip: ZK-QUOTE.LST is not the sample library" >&2; exit 1; }
 echo "$zip: the five programs, the sample library, the licence and the documents as text"
 
 deb=$(ls build-pkg/zk-bbs_*_amd64.deb)
