@@ -1,6 +1,7 @@
 // CHECKLST: what it finds in a library, the rotation and the state it reports, and the
 // bulletins it shows, compared with what the generator writes.
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -334,7 +335,37 @@ TEST_F(CheckerTest, WrongArgumentsAndAMissingLibrary) {
        {std::vector<std::string>{data.Path("missing")}, {data.Path("missing"), "0001"}}) {
     const RunResult run = RunProgram(kChecker, args, {});
     EXPECT_EQ(run.status, 2);
-    EXPECT_TRUE(run.err.starts_with("CHECKLST: cannot read ")) << run.err;
+    EXPECT_TRUE(ReportsFailure(run.err, "CHECKLST: cannot read ", "ZK-QUOTE.LST")) << run.err;
+  }
+}
+
+// A library that cannot be read is named with the system's reason, for each way it fails.
+TEST_F(CheckerTest, ALibraryThatCannotBeReadIsNamedWithTheReason) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const Scratch&);
+    bool unprivileged;
+  };
+  const Case cases[] = {
+      {"missing", [](const Scratch&) {}, false},
+      {"a directory in its place", [](const Scratch& d) { d.MakeDir("ZK-QUOTE.LST"); }, false},
+      {"no permission to read it",
+       [](const Scratch& d) {
+         d.Write("ZK-QUOTE.LST", "@0001\none\n~\n");
+         chmod(d.Path("ZK-QUOTE.LST").c_str(), 0);
+         d.HandToUnprivilegedUser();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.unprivileged && UnderLauncher()) continue;  // Windows knows no such mode
+    const Scratch fresh;
+    c.prepare(fresh);
+    const RunResult run = RunProgram(kChecker, {fresh.dir()}, {.unprivileged = c.unprivileged});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(ReportsFailure(run.err, "CHECKLST: cannot read ", "ZK-QUOTE.LST"));
   }
 }
 

@@ -349,6 +349,22 @@ TEST_F(MakerTest, AReadOnlyDirectoryKeepsTheOldLibrary) {
   EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old);
 }
 
+// The message names the library the sysop named, never the new file beside it.
+TEST_F(MakerTest, ASizeLimitNamesTheLibraryAndTheReason) {
+  const std::string old = "@0001\r\nold\r\n~\r\n";
+  data.Write("ZK-QUOTE.LST", old);
+  data.Write("in.txt", "A quote that is long enough to pass the limit.\n");
+  const RunResult run = RunProgram(kMaker, {"in.txt", "-o", "ZK-QUOTE.LST"},
+                                   {.cwd = data.dir(), .fileSizeLimit = 20});
+  EXPECT_EQ(run.status, 2);
+  const std::string says = "MAKELST: cannot write ZK-QUOTE.LST: ";
+  EXPECT_TRUE(run.err.starts_with(says) && run.err.size() > says.size() + 4 &&
+              run.err.find(".zk-") == std::string::npos)
+      << run.err;
+  EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old);
+  EXPECT_EQ(data.Names(), (std::vector<std::string>{"ZK-QUOTE.LST", "in.txt"}));
+}
+
 TEST_F(MakerTest, AFullDiskIsAnError) {
   data.Write("in.txt", "a\n");
   std::string launcher = ZKBBS_LAUNCHER;
