@@ -17,14 +17,16 @@ struct Program {
   std::string usageStart;
 };
 
+// The programs that take a directory, and how their usage text starts.
+const Program kPrograms[] = {
+    {"ZK-BBS", kShippedGenerator, std::string(kUsage)},
+    {"EDITSTAT", kEditor, "usage: EDITSTAT [DIR]\n"},
+    {"SHOWSTAT", kViewer, "usage: SHOWSTAT [DIR]\n"},
+    {"CHECKLST", kChecker, "usage: CHECKLST DIR\n"},
+};
+
 TEST(ArgumentsTest, EveryProgramAnswersHelpAndVersion) {
-  const Program programs[] = {
-      {"ZK-BBS", kShippedGenerator, std::string(kUsage)},
-      {"EDITSTAT", kEditor, "usage: EDITSTAT [DIR]\n"},
-      {"SHOWSTAT", kViewer, "usage: SHOWSTAT [DIR]\n"},
-      {"CHECKLST", kChecker, "usage: CHECKLST DIR\n"},
-  };
-  for (const Program& program : programs) {
+  for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
     const Scratch cwd;
     const RunResult help = RunProgram(program.path, {"--help"}, {.cwd = cwd.dir()});
@@ -42,13 +44,7 @@ TEST(ArgumentsTest, EveryProgramAnswersHelpAndVersion) {
 // An empty directory, as an unset variable in a cron line gives, names no directory: not the
 // root of the file system, nor the current one. Nothing is read or written.
 TEST(ArgumentsTest, AnEmptyDirectoryIsAUsageError) {
-  const Program programs[] = {
-      {"ZK-BBS", kShippedGenerator, std::string(kUsage)},
-      {"EDITSTAT", kEditor, "usage: EDITSTAT [DIR]\n"},
-      {"SHOWSTAT", kViewer, "usage: SHOWSTAT [DIR]\n"},
-      {"CHECKLST", kChecker, "usage: CHECKLST DIR\n"},
-  };
-  for (const Program& program : programs) {
+  for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
     const Scratch cwd;
     cwd.Write("ZK-BBS.DAT", StateFileBytes("@0041", 4, 3, 1));

@@ -51,6 +51,20 @@ class TakingTurnsTest : public GeneratorTest {
     EXPECT_EQ(Ans(), AnsBulletin({QuoteText(n)}));
   }
 
+  // A run that holds the data directory and waits there until it is killed; kNotHeld when
+  // it did not get that far within a minute.
+  static constexpr std::size_t kNotHeld = ~std::size_t{0};
+  std::size_t StartHolder(ProgramGroup& group) {
+    const std::string held = elsewhere.Path("held");
+    const std::size_t holder =
+        group.Add(kGenerator, {data.dir()}, {.today = "03-05", .env = {"ZKBBS_TEST_HOLD=" + held}});
+    group.Go();
+    for (int wait = 0; wait < 600 && !elsewhere.Exists("held"); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return elsewhere.Exists("held") ? holder : kNotHeld;
+  }
+  Scratch elsewhere;  // nothing of the test's may stand in the data directory
+
   static void ExpectQuiet(const RunResult& run) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -128,15 +142,9 @@ TEST_F(TakingTurnsTest, TheViewerNeverSeesAHalfWrittenState) {
 
 TEST_F(TakingTurnsTest, AKilledRunLeavesTheDirectoryFree) {
   WriteState(StateFileBytes("@0041", 4, 3, 1));
-  Scratch elsewhere;  // nothing of the test's may stand in the data directory
-  const std::string held = elsewhere.Path("held");
   ProgramGroup group;
-  const std::size_t holder =
-      group.Add(kGenerator, {data.dir()}, {.today = "03-05", .env = {"ZKBBS_TEST_HOLD=" + held}});
-  group.Go();
-  for (int wait = 0; wait < 600 && !elsewhere.Exists("held"); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(elsewhere.Exists("held"));
+  const std::size_t holder = StartHolder(group);
+  ASSERT_NE(holder, kNotHeld);
 
   const std::size_t waiting = AddGenerator(group);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -152,15 +160,9 @@ TEST_F(TakingTurnsTest, AKilledRunLeavesTheDirectoryFree) {
 TEST_F(TakingTurnsTest, TheRunsAfterAStuckRunGiveUp) {
   const std::string state = StateFileBytes("@0041", 4, 3, 1);
   WriteState(state);
-  Scratch elsewhere;
-  const std::string held = elsewhere.Path("held");
   ProgramGroup group;
-  const std::size_t holder =
-      group.Add(kGenerator, {data.dir()}, {.today = "03-05", .env = {"ZKBBS_TEST_HOLD=" + held}});
-  group.Go();
-  for (int wait = 0; wait < 600 && !elsewhere.Exists("held"); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(elsewhere.Exists("held"));
+  const std::size_t holder = StartHolder(group);
+  ASSERT_NE(holder, kNotHeld);
 
   const auto start = std::chrono::steady_clock::now();
   const std::size_t generator = AddGenerator(group);
