@@ -97,7 +97,8 @@ void Describe(Text& out, const Finding& f) {
       break;
     case kWide:
       out << "line is " << n << " characters long, " << n - kBoxWidth
-          << " more than the box holds: the right border moves " << n - kBoxWidth << " columns out";
+          << " more than the box holds: the right border moves " << n - kBoxWidth
+          << (n - kBoxWidth == 1 ? " column out" : " columns out");
       break;
     case kLong:
       if (f.other == 1) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/Generator.h"
@@ -70,6 +71,16 @@ const FindingCase kFindingCases[] = {
     {"NoQuoteOne", "@0002\ntwo\n~\n", {{1, "no line matches quote 0001"}}},
     {"QuoteZero", "@0000\nzero\n~\n" + kOne, {{1, "quote 0000 is never shown"}}},
     {"Width67", "@0001\n" + std::string(67, 'x') + "\n~\n", {}},
+    {"Width68",
+     "@0001\n" + std::string(68, 'x') + "\n~\n",
+     {{2,
+       "line is 68 characters long, 1 more than the box holds: the right border moves 1 column "
+       "out"}}},
+    // A line of 74 bytes or more outside the quotes is one line, however many pieces.
+    {"LineNumbersAfterALongLineOutside",
+     kOne + std::string(74, 'c') + "\n" + std::string(150, 'c') + "\n@0002\n" +
+         std::string(70, 'x') + "\n~\n",
+     {{7, "line is 70 characters long"}}},
     {"Width70",
      "@0001\n" + std::string(70, 'x') + "\n~\n",
      {{2, "line is 70 characters long, 3 more than the box holds: the right border moves 3"}}},
@@ -102,17 +113,26 @@ const FindingCase kFindingCases[] = {
     {"TabControlNul",
      "@0001\na\tb\nbell\x07\nnul\0x\n~\n"s,
      {{2, "line holds a TAB"}, {3, "control byte 0x07"}, {4, "NUL byte"}}},
+    {"Delete", "@0001\ndel\x7f\n~\n", {{2, "control byte 0x7F"}}},
+    {"CodePage437CapitalCedillaIsNoControlByte",
+     "@0001\n\x80"
+     "a\n~\n",
+     {}},
     {"EscapeIsFine", "@0001\n\x1b[31mred\n~\n", {}},
     {"Utf8",
      "@0001\nCaf\xC3\xA9 cr\xC3\xA8me\n~\n",
      {{2,
        "UTF-8 character U+00E9 \"\xC3\xA9\" and 1 more: code page 437 terminals show "
        "other characters for its 2 bytes"}}},
+    {"Utf8LeadByteDF", "@0001\n\xDF\xBF\n~\n", {{2, "UTF-8 character U+07FF"}}},
     {"CodePage437IsFine", "@0001\nCaf\x82\n~\n", {}},
     {"CtrlZ",
      kOne + "\x1a@0002\ntwo\n~\n",
      {{4, "a Ctrl-Z ends the library here: the 12 bytes after it are never read"}}},
     {"CtrlZAtTheEnd", kOne + "\x1a", {}},
+    {"CtrlZInTheMiddleOfALine",
+     kOne + "text\x1arest\n@0002\ntwo\n~\n",
+     {{4, "a Ctrl-Z ends the library here: the 17 bytes after it are never read"}}},
     // Quotes outside the rotation are never shown, so their text is not looked at.
     {"TextOutsideTheRotation",
      kOne + "@0003\n" + std::string(70, 'x') + "\n\t\n~\n",
@@ -182,6 +202,38 @@ TEST_F(CheckerTest, ListsAHundredOfAKindAndCountsTheRest) {
   EXPECT_EQ(run.status, 1);
 }
 
+// The cap holds for the findings on lines of text as for those on headers.
+TEST_F(CheckerTest, ListsAHundredTextFindingsOfAKindAndCountsTheRest) {
+  std::string library = kOne;
+  char header[8];
+  for (int n = 2; n <= 151; ++n) {
+    std::snprintf(header, sizeof header, "@%04d\n", n);
+    library += header + std::string(70, 'x') + "\n~\n";
+  }
+  WriteLibrary(library);
+  const RunResult run = Check();
+  EXPECT_EQ(Findings(run.out).size(), 100u);
+  EXPECT_NE(run.out.find("\nNot listed: 50 more findings"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.out.ends_with("\n150 findings.\n"));
+  EXPECT_EQ(run.status, 1);
+}
+
+// Every number there is: the rotation runs through all of them and none is left out.
+TEST_F(CheckerTest, AFullLibraryHasEveryQuoteInItsRotation) {
+  std::string library;
+  char header[8];
+  for (int n = 1; n <= 9999; ++n) {
+    std::snprintf(header, sizeof header, "@%04d\n", n);
+    library += header + std::string("x\n~\n");
+  }
+  WriteLibrary(library);
+  const RunResult run = Check();
+  EXPECT_EQ(Line(run.out, "Rotation:"),
+            "Rotation: 9999 quotes, 0001 to 9999; with option 0 a full cycle takes 9999 days.");
+  EXPECT_TRUE(run.out.ends_with("\nNo findings.\n")) << run.out;
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(CheckerTest, ReportsTheRotation) {
   const std::pair<std::string, std::string> cases[] = {
       {kOne, "Rotation: 1 quote, 0001; with option 0 a full cycle takes 1 day."},
@@ -241,6 +293,31 @@ TEST_F(CheckerTest, ReportsTheStateAndWhatTheNextRunShows) {
     const RunResult run = Check();
     EXPECT_EQ(Line(run.out, "State:"), c.says);
     EXPECT_EQ(Line(run.out, "Next due run:"), c.next);
+  }
+}
+
+// Other libraries for the state: a line of two pieces before the quote that a reference of
+// other characters than digits names, which is found by a pass of its own; and no quote 0001
+// for the fallback.
+TEST_F(CheckerTest, ReportsTheStateOfOtherLibraries) {
+  const std::tuple<std::string, std::string, std::string, std::string> cases[] = {
+      {kOne + "@0002\n" + std::string(80, 'w') + "\n~\n@A124\nodd\n~\n",
+       StateFileBytes("@A124", 5, 3, 0),
+       "State: ZK-BBS.DAT holds \"@A124\", day 5, month 3, option 0; it names quote \"A124\", "
+       "line 7.",
+       "Next due run: quote \"A125\", which no line matches, so quote 0001 instead, line 1."},
+      {"@0002\ntwo\n~\n", StateFileBytes("@0002", 5, 3, 0),
+       "State: ZK-BBS.DAT holds \"@0002\", day 5, month 3, option 0; it names quote 0002, line "
+       "1.",
+       "Next due run: quote 0003, which no line matches, so quote 0001 instead, an empty box."},
+  };
+  for (const auto& [library, state, says, next] : cases) {
+    SCOPED_TRACE(says);
+    WriteLibrary(library);
+    WriteState(state);
+    const RunResult run = Check();
+    EXPECT_EQ(Line(run.out, "State:"), says);
+    EXPECT_EQ(Line(run.out, "Next due run:"), next);
   }
 }
 

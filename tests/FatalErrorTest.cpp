@@ -119,6 +119,16 @@ TEST_F(FatalErrorTest, ReadOnlyStateFileAfterCompleteBulletins) {
   }
 }
 
+// The files are reported in the order they are opened: the bulletins, then the library.
+TEST_F(FatalErrorTest, AnUnwritableBulletinIsReportedBeforeAMissingLibrary) {
+  data.Remove("ZK-QUOTE.LST");
+  data.Remove("QUOTE.ANS");
+  data.MakeDir("QUOTE.ANS");
+  ExpectFatal(Generate("03-05"), 2);
+  EXPECT_EQ(Txt(), "old text");
+  EXPECT_EQ(State(), kOldState);
+}
+
 TEST_F(FatalErrorTest, AnsiBulletinThatIsADirectory) {
   data.Remove("QUOTE.ANS");
   data.MakeDir("QUOTE.ANS");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -139,6 +140,17 @@ const LayoutCase kLayoutCases[] = {
      Quote(1, {"o L\xa2"
                "dz EUR5 (C) 'x' (TM) ? ?"})},
     {"ByteOrderMark", "\xEF\xBB\xBFone\n", Quote(1, {"one"})},
+    {"ByteOrderMarkOfCodePage437Input",
+     "\xEF\xBB\xBF"
+     "caf\x82\n",
+     Quote(1, {"caf\x82"})},
+    {"NoBreakSpace",
+     "a\xC2\xA0"
+     "b\n",
+     Quote(1, {"a\xFF"
+               "b"})},
+    {"GuardOfTwoBlanksWraps", "12345 " + std::string(56, 'w') + " end\n",
+     Quote(1, {"  12345 " + std::string(56, 'w'), "end"})},
     {"NotUtf8IsCodePage437", "caf\x82 \xE9t\xE9 \xC3\n", Quote(1, {"caf\x82 \xE9t\xE9 \xC3"})},
     {"PairThatReadsAsUtf8SetApart", "\xDA\xBF box \xFF\n", Quote(1, {"\xDA \xBF box \xFF"})},
 };
@@ -363,6 +375,26 @@ TEST_F(MakerTest, ASizeLimitNamesTheLibraryAndTheReason) {
       << run.err;
   EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old);
   EXPECT_EQ(data.Names(), (std::vector<std::string>{"ZK-QUOTE.LST", "in.txt"}));
+}
+
+// Ctrl-C, a hang-up or a request to end while MAKELST still reads its input: the new file
+// beside the library goes, and the old library stays.
+TEST_F(MakerTest, AnInterruptedRunLeavesNothingBehind) {
+  if (UnderLauncher()) GTEST_SKIP() << "signals are this system's";
+  const std::string old = "@0001\r\nold\r\n~\r\n";
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    data.Write("ZK-QUOTE.LST", old);
+    const RunResult run = RunProgram(kMaker, {"-", "-o", "ZK-QUOTE.LST"},
+                                     {.cwd = data.dir(),
+                                      .input = "A quote.\n%\n",
+                                      .keepInputOpen = true,
+                                      .interrupt = signal,
+                                      .interruptOnce = data.Path("ZK-QUOTE.LST.zk-")});
+    EXPECT_EQ(run.status, -1);
+    EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old);
+    EXPECT_EQ(data.Names(), std::vector<std::string>{"ZK-QUOTE.LST"});
+  }
 }
 
 TEST_F(MakerTest, AFullDiskIsAnError) {

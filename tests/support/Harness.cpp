@@ -201,6 +201,17 @@ RunResult Start(const std::vector<std::string>& command, const RunOptions& optio
     WriteAll(in[1], turn.answer);
   }
   if (stuck) kill(child, SIGKILL);
+  if (options.interrupt != 0) {
+    const fs::path once(options.interruptOnce);
+    const auto exists = [&] {
+      std::error_code error;
+      for (const auto& entry : fs::directory_iterator(once.parent_path(), error))
+        if (entry.path().string().starts_with(options.interruptOnce)) return true;
+      return false;
+    };
+    for (int wait = 0; wait < 1000 && !exists(); ++wait) usleep(10000);
+    kill(child, options.interrupt);
+  }
   if (!options.keepInputOpen) close(in[1]);
   output.ReadAll();
   if (options.keepInputOpen) close(in[1]);

@@ -27,6 +27,10 @@ struct RunOptions {
   bool keepInputOpen = false;        // no end of input until the program has ended
   bool unprivileged = false;         // run as nobody when the tests run as root
   std::string output;                // standard output goes to this file, e.g. /dev/full
+  // With keepInputOpen: once a file whose path starts with `interruptOnce` exists, the
+  // program, still waiting for input, gets the signal `interrupt` (SIGTERM, SIGINT, ...).
+  int interrupt = 0;
+  std::string interruptOnce;
   std::vector<std::string> env;      // variables set for this run alone, "NAME=VALUE"
   // The largest file the program may write, in bytes: a write that would pass it stores
   // what fits and the next one fails, as on a full disk.
