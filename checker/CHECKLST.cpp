@@ -166,12 +166,10 @@ int Check(const char* dir) {
   MakePath(LSTPath, dir, "ZK-QUOTE.LST");
   if (!check.Run(LSTPath)) CannotRead(LSTPath);
 
-  std::uint64_t listed[static_cast<int>(FindingKind::kCount)] = {};
   std::uint64_t shown = 0;
   for (std::size_t k = 0; k < check.FindingCount(); ++k) {
     const Finding& finding = check.FindingAt(k);
     if (finding.kind == FindingKind::kCount) continue;
-    if (listed[static_cast<int>(finding.kind)]++ >= LibraryCheck::kListed) continue;
     WriteFinding(finding);
     ++shown;
   }

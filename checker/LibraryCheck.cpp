@@ -12,7 +12,7 @@ constexpr std::int16_t kUnresolved = -2;
 
 // Whether a line outside every quote's text can match a number or look like a header.
 bool MayMatter(const char* piece, long length) {
-  return piece[0] == '@' || IsDigit(piece[0]) || (length >= 5 && IsDigit(piece[1]));
+  return StartsWithAtSign(piece, length) || IsDigit(piece[0]) || (length >= 5 && IsDigit(piece[1]));
 }
 
 int TextIndex(FindingKind kind) {
@@ -105,7 +105,7 @@ void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
   // Only a line that starts like a header but matches no number, or the very first, can be
   // a header gone wrong.
   if (open_ == kNone && atLineStart &&
-      ((number < 0 && (piece[0] == '@' || IsDigit(piece[0]))) || pieces_ == 1))
+      ((number < 0 && (StartsWithAtSign(piece, length) || IsDigit(piece[0]))) || pieces_ == 1))
     CheckHeaderForm(piece, length, number, line.number);
   bool opens = false;
   if (number >= 0) {
@@ -116,7 +116,7 @@ void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
       entry.firstLine = line.number;
     }
     opens = entry.headerLine == 0 && !tilde;
-    if (!opens && !tilde && open_ == kNone && atLineStart && piece[0] == '@')
+    if (!opens && !tilde && open_ == kNone && atLineStart && StartsWithAtSign(piece, length))
       Add({.line = line.number,
            .detail = entry.headerLine,
            .quote = static_cast<std::int16_t>(number),
@@ -132,7 +132,7 @@ void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
                         .kind = FindingKind::kTildeInLongLine});
       CloseText(true);
     } else {
-      if (atLineStart && piece[0] == '@' && number >= 0) {
+      if (atLineStart && StartsWithAtSign(piece, length) && number >= 0) {
         Finding finding{
             .line = line.number, .quote = open_, .kind = FindingKind::kNoTerminatorBeforeHeader};
         CopyText(finding.text, piece, static_cast<std::size_t>(length));
@@ -143,7 +143,7 @@ void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
   }
   if (opens) {
     if (atLineStart) line.headerFirst = true;
-    OpenQuote(number, piece, atLineStart, line.number);
+    OpenQuote(number, atLineStart && StartsWithAtSign(piece, length), line.number);
   }
 
   // Where the box splits a long line: the last bytes of its first piece and the first of
@@ -167,10 +167,10 @@ void LibraryCheck::CheckHeaderForm(const char* piece, long length, int number,
                                    std::uint64_t lineNumber) {
   const auto size = static_cast<std::size_t>(length);
   Finding finding{.line = lineNumber};
-  if (pieces_ == 1 && size >= 3 && std::memcmp(piece, "\xEF\xBB\xBF", 3) == 0) {
+  if (pieces_ == 1 && StartsWithByteOrderMark(piece, size)) {
     finding.kind = FindingKind::kByteOrderMark;
-    CopyText(finding.text, piece + 3, size - 3);
-  } else if (piece[0] == '@' && number < 0) {
+    CopyText(finding.text, piece + kByteOrderMarkSize, size - kByteOrderMarkSize);
+  } else if (StartsWithAtSign(piece, length) && number < 0) {
     finding.kind = FindingKind::kNotFourDigits;
     CopyText(finding.text, piece, size);
   } else if (number < 0 && StartsWithFourDigits(piece, length)) {
@@ -182,12 +182,11 @@ void LibraryCheck::CheckHeaderForm(const char* piece, long length, int number,
   Add(finding);
 }
 
-void LibraryCheck::OpenQuote(int number, const char* piece, bool atLineStart,
-                             std::uint64_t lineNumber) {
+void LibraryCheck::OpenQuote(int number, bool atSign, std::uint64_t lineNumber) {
   QuoteEntry& entry = entries_[number];
   entry.headerLine = lineNumber;
   entry.headerPiece = pieces_;
-  entry.headerAtSign = atLineStart && piece[0] == '@';
+  entry.headerAtSign = atSign;
   entry.openBefore = open_;
   open_ = static_cast<std::int16_t>(number);
 }
@@ -275,8 +274,12 @@ void LibraryCheck::EndLine(Line& line) {
   ++lineNumber_;
 }
 
+bool LibraryCheck::Listed(std::uint64_t& count) {
+  return ++count <= kListed;
+}
+
 bool LibraryCheck::Counted(FindingKind kind) {
-  return ++totals_[static_cast<int>(kind)] <= kListed;
+  return Listed(totals_[static_cast<int>(kind)]);
 }
 
 void LibraryCheck::Add(const Finding& finding) {
@@ -390,6 +393,14 @@ void LibraryCheck::Finish(TextReader& library) {
             [](const Finding& a, const Finding& b) {
               return a.line != b.line ? a.line < b.line : a.sequence < b.sequence;
             });
+  // Those of text were all kept until their quotes were known: the first of each kind in
+  // line order are listed.
+  std::array<std::uint64_t, kTextKinds> listed{};
+  for (std::size_t k = 0; k < findingCount_; ++k) {
+    Finding& finding = findings_[k];
+    if (IsTextKind(finding.kind) && !Listed(listed[TextIndex(finding.kind)]))
+      finding.kind = FindingKind::kCount;
+  }
 }
 
 std::uint64_t LibraryCheck::FindingTotal() const {

@@ -88,7 +88,8 @@ class LibraryCheck {
   // The quote in the rotation whose bulletin shows a line of `quote`'s text.
   int TextOwner(int quote) const;
 
-  // The findings, in line order, once Run() has returned; filtered ones have kind kCount.
+  // The findings, in line order, once Run() has returned; those filtered out or beyond the
+  // first kListed of their kind have kind kCount.
   std::size_t FindingCount() const { return findingCount_; }
   const Finding& FindingAt(std::size_t k) const { return findings_[k]; }
   // How many findings of `kind` there are in all, listed or not, and of every kind.
@@ -100,10 +101,14 @@ class LibraryCheck {
   void Reset();
   void ReadPiece(const char* piece, long length, Line& line);
   void CheckHeaderForm(const char* piece, long length, int number, std::uint64_t lineNumber);
-  void OpenQuote(int number, const char* piece, bool atLineStart, std::uint64_t lineNumber);
+  // `atSign`: the header starts a line and its first character is an at sign.
+  void OpenQuote(int number, bool atSign, std::uint64_t lineNumber);
   void CloseText(bool terminated);
   void CheckTextPiece(const char* piece, long length, Line& line);
   void EndLine(Line& line);
+  // The one rule of the listing: counts one more finding of a kind, and whether it is among
+  // the first kListed.
+  static bool Listed(std::uint64_t& count);
   // A finding other than of text counts, and is kept while fewer than kListed of its kind
   // are; one of text is kept, and counted once the rotation is known.
   bool Counted(FindingKind kind);

@@ -47,6 +47,20 @@ inline bool IsTerminator(const char* piece) {
   return piece[0] == '~';
 }
 
+// A line that starts with an at sign is a header by convention; the generator itself looks
+// only at characters 1 to 4.
+inline bool StartsWithAtSign(const char* piece, long length) {
+  return length > 0 && piece[0] == '@';
+}
+
+// The UTF-8 byte-order mark that an editor may put before a library's first line: the
+// generator reads it as the line's first three bytes, so that line is never a header.
+constexpr std::size_t kByteOrderMarkSize = 3;
+inline bool StartsWithByteOrderMark(const char* bytes, std::size_t size) {
+  return size >= kByteOrderMarkSize && bytes[0] == '\xEF' && bytes[1] == '\xBB' &&
+         bytes[2] == '\xBF';
+}
+
 inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -68,6 +82,6 @@ inline int TextLineShift(const char* line, long length) {
 // digits at its start look like a header gone wrong.
 inline int OutsideLineShift(const char* line, long length) {
   const bool fourDigits = StartsWithFourDigits(line, length);
-  if (!fourDigits && HeaderNumber(line, length) < 0 && !(length > 0 && line[0] == '@')) return 0;
+  if (!fourDigits && HeaderNumber(line, length) < 0 && !StartsWithAtSign(line, length)) return 0;
   return fourDigits ? 2 : 1;
 }

@@ -332,9 +332,9 @@ void Maker::ReadLines() {
   for (long got; (got = reader_.ReadLine(chunk_.data(), chunk_.size())) >= 0;) {
     const char* bytes = chunk_.data();
     auto size = static_cast<std::size_t>(got);
-    if (first && size >= 3 && std::memcmp(bytes, "\xEF\xBB\xBF", 3) == 0) {
-      bytes += 3;
-      size -= 3;
+    if (first && StartsWithByteOrderMark(bytes, size)) {
+      bytes += kByteOrderMarkSize;
+      size -= kByteOrderMarkSize;
     }
     first = false;
     const bool ends = reader_.AtLineStart();
@@ -367,7 +367,7 @@ void Maker::LineStart(const char* bytes, std::size_t size) {
       BeginLine(Kind::kText);
       break;
     case InputFormat::kLst:
-      if (size > 0 && bytes[0] == '@') {  // the old number goes, the rest is kept
+      if (StartsWithAtSign(bytes, static_cast<long>(size))) {  // the old number goes
         if (entry_.open) EndEntry();
         BeginEntry();
         std::size_t skip = 1;
@@ -375,7 +375,7 @@ void Maker::LineStart(const char* bytes, std::size_t size) {
         bytes += skip;
         size -= skip;
         BeginLine(Kind::kComment);
-      } else if (size > 0 && bytes[0] == '~' && entry_.open) {
+      } else if (size > 0 && IsTerminator(bytes) && entry_.open) {
         ++bytes;
         --size;
         BeginLine(Kind::kTerminator);
