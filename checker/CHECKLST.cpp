@@ -200,26 +200,20 @@ int Preview(const char* dir, const char* digits, Show show) {
   QuoteNumber qId = {'@', digits[0], digits[1], digits[2], digits[3]};
   TextReader library;
   if (!library.Open(LSTPath)) CannotRead(LSTPath);
-  const FirstMatch match = FindFirstMatch(LSTPath, qId);
-  if (match.failed) CannotRead(LSTPath);
-  if (!match.matched) {
+  TextWriter txt;
+  TextWriter ans;
+  const FileHandle output = StandardOutput();
+  txt.Attach(output, show == Show::kTxt ? WriteToFile : DropAll);
+  ans.Attach(output, show == Show::kRaw ? WriteToFile : show == Show::kAnsi ? WriteCp437 : DropAll);
+  const bool matched = WriteBulletinsOf(library, qId, txt, ans);
+  if (library.ReadFailed()) CannotRead(LSTPath);
+  if (!matched) {
     Text out;
     out << "No line of ZK-QUOTE.LST matches quote " << std::string_view(digits, 4)
         << ": the generator would show quote 0001 instead.\n";
     WriteToOutput(out.View());
     return 1;
   }
-  TextWriter txt;
-  TextWriter ans;
-  const FileHandle output = StandardOutput();
-  txt.Attach(output, show == Show::kTxt ? WriteToFile : DropAll);
-  ans.Attach(output, show == Show::kRaw ? WriteToFile : show == Show::kAnsi ? WriteCp437 : DropAll);
-  WriteTxtHeader(txt);
-  WriteAnsHeader(ans);
-  CopyQuote(library, qId, txt, ans);
-  if (library.ReadFailed()) CannotRead(LSTPath);
-  WriteTxtFooter(txt);
-  WriteAnsFooter(ans);
   const bool txtWritten = txt.Close();
   const bool ansWritten = ans.Close();
   if (!txtWritten || !ansWritten) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "library/Format.h"
+#include "library/Lookup.h"
 #include "library/Utf8.h"
 
 namespace {
@@ -409,6 +410,23 @@ std::uint64_t LibraryCheck::FindingTotal() const {
   return total;
 }
 
+namespace {
+
+// Where the generator's lookup finds a quote: the first line that matches, and the header
+// its text follows.
+struct MatchLines {
+  static constexpr bool kLineNumbers = true;
+  FirstMatch& match;
+  void Matched(std::uint64_t line, bool tilde) {
+    if (!match.matched) match.firstLine = line;
+    match.matched = true;
+    if (!tilde) match.headerLine = line;
+  }
+  void Text(const char*) {}
+};
+
+}  // namespace
+
 FirstMatch FindFirstMatch(const char* path, const QuoteNumber& qId) {
   FirstMatch match;
   TextReader library;
@@ -416,19 +434,8 @@ FirstMatch FindFirstMatch(const char* path, const QuoteNumber& qId) {
     match.failed = true;
     return match;
   }
-  char piece[qLen];
-  std::uint64_t line = 1;
-  for (long length; (length = library.ReadLine(piece, qLen)) >= 0;) {
-    if (IsHeaderOf(piece, length, qId)) {
-      if (!match.matched) match.firstLine = line;
-      match.matched = true;
-      if (!IsTerminator(piece)) {
-        match.headerLine = line;
-        break;
-      }
-    }
-    if (static_cast<std::size_t>(length) < kPieceSize) ++line;
-  }
+  MatchLines lines{match};
+  LookUp(library, qId, lines);
   match.failed = library.ReadFailed();
   return match;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "library/Lookup.h"
+
 namespace {
 
 constexpr std::string_view kAnsBorder = "\x1b[1;34;40m";
@@ -61,23 +63,44 @@ void WriteBoxedLine(TextWriter& txt, TextWriter& ans, const char* line) {
   ans.Write("\x1b[34m\xBA\n");
 }
 
-bool CopyQuote(TextReader& library, const QuoteNumber& qId, TextWriter& txt, TextWriter& ans) {
-  char readBuff[qLen];
-  bool foundIt = false;
-  const std::string_view number(&qId[1], 4);
-  for (;;) {
-    // A line in which the number does not occur cannot match; the reader passes over such
-    // lines in bulk.
-    library.SkipToLineWith(number);
-    const long length = library.ReadLine(readBuff, qLen);
-    if (length < 0) break;
-    if (!IsHeaderOf(readBuff, length, qId)) continue;
-    foundIt = true;
-    // A matching line that itself starts with a tilde heads an empty quote: the scan goes on.
-    if (IsTerminator(readBuff)) continue;
-    while (library.ReadLine(readBuff, qLen) >= 0 && !IsTerminator(readBuff))
-      WriteBoxedLine(txt, ans, readBuff);
-    break;
+namespace {
+
+// The quote's lines into both bulletins, whose headers are written already.
+struct Boxes {
+  static constexpr bool kLineNumbers = false;
+  TextWriter& txt;
+  TextWriter& ans;
+  void Matched(std::uint64_t, bool) {}
+  void Text(const char* line) { WriteBoxedLine(txt, ans, line); }
+};
+
+// The same, the headers once the quote is known to be there.
+struct Bulletins {
+  static constexpr bool kLineNumbers = false;
+  TextWriter& txt;
+  TextWriter& ans;
+  bool started = false;
+  void Matched(std::uint64_t, bool) {
+    if (started) return;
+    WriteTxtHeader(txt);
+    WriteAnsHeader(ans);
+    started = true;
   }
-  return foundIt;
+  void Text(const char* line) { WriteBoxedLine(txt, ans, line); }
+};
+
+}  // namespace
+
+bool CopyQuote(TextReader& library, const QuoteNumber& qId, TextWriter& txt, TextWriter& ans) {
+  Boxes boxes{txt, ans};
+  return LookUp(library, qId, boxes);
+}
+
+bool WriteBulletinsOf(TextReader& library, const QuoteNumber& qId, TextWriter& txt,
+                      TextWriter& ans) {
+  Bulletins bulletins{txt, ans};
+  if (!LookUp(library, qId, bulletins)) return false;
+  WriteTxtFooter(txt);
+  WriteAnsFooter(ans);
+  return true;
 }

@@ -17,3 +17,8 @@ void WriteBoxedLine(TextWriter& txt, TextWriter& ans, const char* line);
 // header, and the lines after it, up to a line that starts with a tilde or the end of the
 // library, go into both bulletins. True when any line matched.
 bool CopyQuote(TextReader& library, const QuoteNumber& qId, TextWriter& txt, TextWriter& ans);
+
+// Both whole bulletins of `qId`, headers and footers too, as a run that finds it writes them;
+// nothing when no line matches, which the result tells.
+bool WriteBulletinsOf(TextReader& library, const QuoteNumber& qId, TextWriter& txt,
+                      TextWriter& ans);
