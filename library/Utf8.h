@@ -4,25 +4,63 @@
 
 #include <cstdint>
 
-// The code point of a well-formed UTF-8 sequence at `at` and its length, or a length of 0.
+// The rules a byte at a time, for text that arrives in pieces.
+class Utf8Decoder {
+ public:
+  // What Feed() gives besides a code point.
+  static constexpr std::int32_t kMore = -1;     // the sequence goes on
+  static constexpr std::int32_t kInvalid = -2;  // the bytes so far are no sequence
+  static constexpr std::int32_t kCut = -3;      // this byte cut the sequence short and is
+                                                // not taken: feed it again
+
+  // The code point that `byte` completes, or one of the results above. After any but kMore
+  // the next byte starts a sequence of its own.
+  std::int32_t Feed(unsigned char byte) {
+    if (need_ == 0) {
+      if (byte < 0x80) return byte;
+      if (byte >= 0xC2 && byte <= 0xDF) {
+        need_ = 1, codePoint_ = byte & 0x1F, min_ = 0x80;
+      } else if (byte >= 0xE0 && byte <= 0xEF) {
+        need_ = 2, codePoint_ = byte & 0x0F, min_ = 0x800;
+      } else if (byte >= 0xF0 && byte <= 0xF4) {
+        need_ = 3, codePoint_ = byte & 0x07, min_ = 0x10000;
+      } else {
+        return kInvalid;
+      }
+      return kMore;
+    }
+    if ((byte & 0xC0) != 0x80) {
+      need_ = 0;
+      return kCut;
+    }
+    codePoint_ = codePoint_ << 6 | (byte & 0x3F);
+    if (--need_ > 0) return kMore;
+    const bool surrogate = codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF;
+    if (codePoint_ < min_ || codePoint_ > 0x10FFFF || surrogate) return kInvalid;
+    return static_cast<std::int32_t>(codePoint_);
+  }
+
+  // Whether a sequence has begun and not ended.
+  bool InSequence() const { return need_ > 0; }
+  void Reset() { need_ = 0; }
+
+ private:
+  int need_ = 0;
+  std::uint32_t codePoint_ = 0;
+  std::uint32_t min_ = 0;
+};
+
+// The code point of a well-formed UTF-8 sequence of two or more bytes at `at` and its length,
+// or a length of 0.
 inline int DecodeUtf8(const unsigned char* at, const unsigned char* end, std::uint32_t& codePoint) {
-  const unsigned char lead = at[0];
-  int size = 0;
-  std::uint32_t min = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2, codePoint = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3, codePoint = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4, codePoint = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
+  if (at == end || at[0] < 0x80) return 0;
+  Utf8Decoder decoder;
+  for (const unsigned char* next = at; next != end; ++next) {
+    const std::int32_t result = decoder.Feed(*next);
+    if (result == Utf8Decoder::kMore) continue;
+    if (result < 0) return 0;
+    codePoint = static_cast<std::uint32_t>(result);
+    return static_cast<int>(next - at) + 1;
   }
-  if (end - at < size) return 0;
-  for (int k = 1; k < size; ++k) {
-    if ((at[k] & 0xC0) != 0x80) return 0;
-    codePoint = codePoint << 6 | (at[k] & 0x3F);
-  }
-  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-  return codePoint < min || codePoint > 0x10FFFF || surrogate ? 0 : size;
+  return 0;
 }

@@ -391,12 +391,12 @@ void Maker::LineStart(const char* bytes, std::size_t size) {
 void Maker::BeginLine(Composer::Kind kind) {
   composer_.BeginLine(kind);
   inLine_ = true;
-  need_ = 0;
+  decoder_.Reset();
 }
 
 void Maker::EndLine() {
   if (!inLine_) return;
-  if (need_ > 0) PutCodePoint('?');  // a sequence cut off by the line's end
+  if (decoder_.InSequence()) PutCodePoint('?');  // a sequence cut off by the line's end
   composer_.EndLine();
   inLine_ = false;
   if (terminatorLine_) {
@@ -415,7 +415,7 @@ void Maker::Feed(const char* bytes, std::size_t size) {
     return;
   }
   for (; at != end; ++at) {
-    if (*at < 0x80 && need_ == 0)
+    if (*at < 0x80 && !decoder_.InSequence())
       composer_.Put(*at);
     else
       FeedUtf8(*at);
@@ -424,26 +424,13 @@ void Maker::Feed(const char* bytes, std::size_t size) {
 
 // The input was UTF-8 when checked; should it have changed since, what is not becomes "?".
 void Maker::FeedUtf8(unsigned char c) {
-  if (need_ > 0 && (c & 0xC0) == 0x80) {
-    codePoint_ = codePoint_ << 6 | (c & 0x3F);
-    if (--need_ == 0) PutCodePoint(codePoint_);
-    return;
-  }
-  if (need_ > 0) {
-    need_ = 0;
+  std::int32_t result = decoder_.Feed(c);
+  if (result == Utf8Decoder::kCut) {
     PutCodePoint('?');
+    result = decoder_.Feed(c);
   }
-  if (c < 0x80) {
-    composer_.Put(c);
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    need_ = 1, codePoint_ = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need_ = 2, codePoint_ = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need_ = 3, codePoint_ = c & 0x07;
-  } else {
-    PutCodePoint('?');
-  }
+  if (result == Utf8Decoder::kMore) return;
+  PutCodePoint(result >= 0 ? static_cast<std::uint32_t>(result) : '?');
 }
 
 void Maker::PutCodePoint(std::uint32_t codePoint) {

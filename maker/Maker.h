@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "library/Format.h"
+#include "library/Utf8.h"
 #include "maker/Composer.h"
 #include "maker/Encoder.h"
 #include "platform/TextFile.h"
@@ -104,8 +105,7 @@ class Maker {
   Writer out_;
   TextReader reader_;
   bool utf8_ = false;
-  int need_ = 0;  // continuation bytes still to come, and what they add to
-  std::uint32_t codePoint_ = 0;
+  Utf8Decoder decoder_;
   bool inLine_ = false;
   bool terminatorLine_ = false;
   int next_ = 1;
