@@ -1,0 +1,90 @@
+// Reading a text-mode file: every CR is dropped wherever it stands, and the first Ctrl-Z
+// ends the data. Lines arrive in pieces as the generator reads them.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/Files.h"
+
+class TextReader {
+ public:
+  // How much one read from the file asks for.
+  static constexpr std::size_t kBlockSize = 256 * 1024;
+
+  TextReader() = default;
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  ~TextReader() { Close(); }
+
+  bool Open(const char* path);
+  // Reads from a handle that is already open, such as standard input; Close() leaves it open.
+  void Attach(FileHandle file);
+  void Close();
+
+  // Reads the next line into `line`, which holds `size` bytes, and ends it with a NUL byte.
+  // At most size - 1 bytes are stored; a read that fills them stops there, and the rest of
+  // the line is what the next read gets. The LF ending a line is taken but not stored.
+  // Returns the number of bytes stored, or -1 when the data has ended (or a read failed).
+  long ReadLine(char* line, std::size_t size);
+
+  // The next piece as ReadLine() reads it into `scratch`, but without the copy where the
+  // piece lies whole in the block: `piece` then points into the block, with no NUL after it.
+  // Returns the piece's length, or -1 at the end of the data.
+  long NextPiece(const char*& piece, char* scratch, std::size_t size);
+
+  // Reads up to `size` bytes of translated data; returns how many arrived.
+  std::size_t Read(char* out, std::size_t size);
+
+  // Whether the data ended at a failed read rather than at the end of the file or a Ctrl-Z.
+  bool ReadFailed() const { return readFailed_; }
+
+  // Whether the last line read ended with its line feed.
+  bool AtLineStart() const { return atLineStart_; }
+
+  // Once the data has ended at a Ctrl-Z: reads the rest of the file and returns how many
+  // bytes it held after the Ctrl-Z, which no read delivers. 0 when the data ended otherwise.
+  std::uint64_t CountBytesAfterEnd();
+
+  // Passes over whole lines in which `bytes` do not occur one after the other (CRs aside),
+  // so that no line piece of them can hold them. It moves only from the start of a line to
+  // the start of a later one, within the block already read, and stops at the start of the
+  // first line that may hold them; in the middle of a line it does nothing.
+  void SkipToLineWith(std::string_view bytes);
+
+ private:
+  long NextPieceSlowly(const char*& piece, char* scratch, std::size_t size);
+  // Moves the window on by 64 bytes; the caller makes sure they lie in the block.
+  void NextWindow() {
+    window_ += 64;
+    LoadWindow();
+  }
+  void LoadWindow();
+  bool Refill();
+  void ScanPiece(const char* from, const char* limit, const char*& lf, const char*& cr);
+  const char* FindCandidate(std::string_view bytes) const;
+
+  FileHandle file_ = kNoFile;
+  bool owned_ = false;
+  bool ended_ = false;  // Ctrl-Z seen, end of file or a read error: no more blocks
+  bool ctrlZ_ = false;
+  bool readFailed_ = false;
+  // The 64 bytes of the block last scanned for a piece, and where their LFs and CRs are.
+  const char* window_ = nullptr;
+  std::uint64_t lfBits_ = 0;
+  std::uint64_t crBits_ = 0;
+  const char* blockEnd_ = nullptr;  // the end of what the last block read, past any Ctrl-Z
+  bool atLineStart_ = true;
+  // The unread part of the block, up to the first Ctrl-Z. CRs are still in it: the reads
+  // drop them as they copy.
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
+  // A piece's scan may read a little past the data.
+  static constexpr std::size_t kScanPadding = 64;
+  std::array<char, kBlockSize + kScanPadding> block_;
+};
+
+#include "platform/TextScanner.h"

@@ -1,0 +1,59 @@
+// Writing a text-mode file: each LF goes out as CR LF, and nothing is added when the file is
+// closed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/Files.h"
+#include "platform/Replacement.h"
+
+class TextWriter {
+ public:
+  TextWriter() = default;
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+  // A file that was never finished keeps its old contents: what was written is dropped.
+
+  // Opens the file at `path` to be written whole, through a Replacement (Replacement.h):
+  // until Commit() the old file stays as it was. False when the file may not be written.
+  // `alone`: no other run writes here now.
+  bool OpenReplacing(const char* path, bool alone);
+  // Where the file is written over in place, empties it before anything is written; a
+  // failure shows at Finish().
+  void Cut();
+
+  // Where the translated bytes go: by default they are written to the file.
+  using Sink = bool (*)(FileHandle file, const char* bytes, std::size_t size);
+  // Writes to a handle that is already open, such as standard output, through `sink`;
+  // Finish() writes out what is buffered and leaves the handle open.
+  void Attach(FileHandle file, Sink sink = WriteToFile);
+
+  void Write(std::string_view text);
+  void Put(char c);
+  void PutRepeated(char c, std::size_t count);
+
+  // Writes out what is buffered and puts a file on the disk. False when any write or the
+  // flush failed; the file is then rolled back, never left half written.
+  bool Finish();
+  // The finished file takes the place of the old one. False when it could not.
+  bool Commit();
+  bool Close() { return Finish() && Commit(); }
+
+  // Drops what is buffered and rolls the file back.
+  void Discard();
+
+ private:
+  void Start(FileHandle file, Sink sink);
+  void Flush();
+
+  static constexpr std::size_t kBufferSize = 512;
+  Replacement file_;
+  FileHandle out_ = kNoFile;
+  Sink sink_ = WriteToFile;
+  bool attached_ = false;
+  bool failed_ = false;
+  std::size_t used_ = 0;
+  std::array<char, kBufferSize> buffer_;
+};
