@@ -107,25 +107,9 @@ class Utf8Check {
 
 }  // namespace
 
-void Maker::Writer::Attach(FileHandle file) {
-  file_ = file;
-  written_ = used_ = 0;
-  failed_ = false;
-}
-
-void Maker::Writer::Line(const char* bytes, std::size_t size) {
-  if (kBufferSize - used_ < size + 2 && !Flush()) return;
-  std::memcpy(buffer_.data() + used_, bytes, size);
-  buffer_[used_ + size] = '\r';
-  buffer_[used_ + size + 1] = '\n';
-  used_ += size + 2;
-}
-
-bool Maker::Writer::Flush() {
-  if (!failed_ && used_ > 0 && !WriteToFile(file_, buffer_.data(), used_)) failed_ = true;
-  written_ += used_;
-  used_ = 0;
-  return !failed_;
+void Maker::WriteLine(const char* bytes, std::size_t size) {
+  out_.Write({bytes, size});
+  out_.Put('\n');
 }
 
 Maker::Maker() : composer_(Receive, this) {}
@@ -469,14 +453,14 @@ void Maker::WriteEntry(int number) {
   std::memcpy(header.data() + 1, digits.View().data(), 4);
   std::memcpy(header.data() + 5, entry_.comment.data(), entry_.commentSize);
   headerOffsets_[static_cast<std::size_t>(result_.written++)] = out_.Offset();
-  out_.Line(header.data(), 5 + entry_.commentSize);
+  WriteLine(header.data(), 5 + entry_.commentSize);
   for (int k = 0; k < entry_.lines; ++k)
-    out_.Line(entry_.text.data() + static_cast<std::size_t>(k) * kBoxWidth,
+    WriteLine(entry_.text.data() + static_cast<std::size_t>(k) * kBoxWidth,
               entry_.lengths[static_cast<std::size_t>(k)]);
   std::array<char, 1 + Composer::kTerminatorRoom + 1> terminator;
   terminator[0] = '~';
   std::memcpy(terminator.data() + 1, entry_.terminator.data(), entry_.terminatorSize);
-  out_.Line(terminator.data(), 1 + entry_.terminatorSize);
+  WriteLine(terminator.data(), 1 + entry_.terminatorSize);
 }
 
 void Maker::Receive(void* context, Composer::Kind kind, const char* line, std::size_t size) {
@@ -487,7 +471,7 @@ void Maker::Store(Composer::Kind kind, const char* line, std::size_t size) {
   using Kind = Composer::Kind;
   switch (kind) {
     case Kind::kOutside:
-      out_.Line(line, size);
+      WriteLine(line, size);
       return;
     case Kind::kComment:
       entry_.commentSize = std::min(size, entry_.comment.size());

@@ -49,23 +49,7 @@ class Maker {
   MakeResult Run(const MakeOptions& options);
 
  private:
-  // The library as it is written, with CR LF line ends.
-  class Writer {
-   public:
-    void Attach(FileHandle file);
-    void Line(const char* bytes, std::size_t size);
-    std::uint64_t Offset() const { return written_ + used_; }
-    bool Flush();
-    bool Failed() const { return failed_; }
-
-   private:
-    static constexpr std::size_t kBufferSize = 256 * 1024;
-    FileHandle file_ = kNoFile;
-    std::uint64_t written_ = 0;
-    std::size_t used_ = 0;
-    bool failed_ = false;
-    std::array<char, kBufferSize> buffer_;
-  };
+  void WriteLine(const char* bytes, std::size_t size);
 
   // The quote being read: its laid-out lines, header comment and terminator.
   struct Entry {
@@ -102,7 +86,9 @@ class Maker {
   MakeResult result_;
   Encoder encoder_;
   Composer composer_;
-  Writer out_;
+  // The library as it is written, with CR LF line ends, in large blocks.
+  std::array<char, 256 * 1024> outBuffer_;
+  TextWriter out_{outBuffer_};
   TextReader reader_;
   bool utf8_ = false;
   Utf8Decoder decoder_;

@@ -21,6 +21,7 @@ void TextWriter::Start(FileHandle file, Sink sink) {
   sink_ = sink;
   failed_ = false;
   used_ = 0;
+  written_ = 0;
 }
 
 void TextWriter::Cut() {
@@ -28,17 +29,23 @@ void TextWriter::Cut() {
 }
 
 void TextWriter::Put(char c) {
-  if (used_ == buffer_.size()) Flush();
-  buffer_[used_++] = c;
+  if (c == '\n') Store('\r');
+  Store(c);
 }
 
+// The bytes between line feeds are copied as they are.
 void TextWriter::Write(std::string_view text) {
   while (!text.empty()) {
     if (used_ == buffer_.size()) Flush();
-    const std::size_t take = std::min(text.size(), buffer_.size() - used_);
-    std::memcpy(buffer_.data() + used_, text.data(), take);
-    used_ += take;
-    text.remove_prefix(take);
+    const std::size_t lf = text.find('\n');
+    const std::size_t run = std::min({text.size(), lf, buffer_.size() - used_});
+    std::memcpy(buffer_.data() + used_, text.data(), run);
+    used_ += run;
+    text.remove_prefix(run);
+    if (run == lf) {
+      Put('\n');
+      text.remove_prefix(1);
+    }
   }
 }
 
@@ -46,19 +53,13 @@ void TextWriter::PutRepeated(char c, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) Put(c);
 }
 
-void TextWriter::Flush() {
-  if (failed_ || out_ == kNoFile) {  // what follows a failed write is dropped
-    used_ = 0;
-    return;
-  }
-  std::array<char, 2 * kBufferSize> out;
-  std::size_t size = 0;
-  for (std::size_t i = 0; i < used_; ++i) {
-    if (buffer_[i] == '\n') out[size++] = '\r';
-    out[size++] = buffer_[i];
-  }
+bool TextWriter::Flush() {
+  // What follows a failed write is dropped.
+  if (!failed_ && out_ != kNoFile && used_ > 0 && !sink_(out_, buffer_.data(), used_))
+    failed_ = true;
+  written_ += used_;
   used_ = 0;
-  if (!sink_(out_, out.data(), size)) failed_ = true;
+  return !failed_;
 }
 
 bool TextWriter::Finish() {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/Files.h"
@@ -11,7 +13,9 @@
 
 class TextWriter {
  public:
-  TextWriter() = default;
+  TextWriter() : buffer_(own_.data(), own_.size()) {}
+  // Collects the bytes in `buffer` instead of the writer's own 512, for one that writes much.
+  explicit TextWriter(std::span<char> buffer) : buffer_(buffer) {}
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
   // A file that was never finished keeps its old contents: what was written is dropped.
@@ -34,6 +38,11 @@ class TextWriter {
   void Put(char c);
   void PutRepeated(char c, std::size_t count);
 
+  // Writes out what is buffered. False once any write has failed.
+  bool Flush();
+  // Where the next byte written will stand in the file, its CR LFs counted.
+  std::uint64_t Offset() const { return written_ + used_; }
+
   // Writes out what is buffered and puts a file on the disk. False when any write or the
   // flush failed; the file is then rolled back, never left half written.
   bool Finish();
@@ -46,14 +55,19 @@ class TextWriter {
 
  private:
   void Start(FileHandle file, Sink sink);
-  void Flush();
+  void Store(char c) {
+    if (used_ == buffer_.size()) Flush();
+    buffer_[used_++] = c;
+  }
 
-  static constexpr std::size_t kBufferSize = 512;
   Replacement file_;
   FileHandle out_ = kNoFile;
   Sink sink_ = WriteToFile;
   bool attached_ = false;
   bool failed_ = false;
+  // The bytes as they go out, each LF already after its CR.
+  std::array<char, 512> own_;
+  std::span<char> buffer_;
   std::size_t used_ = 0;
-  std::array<char, kBufferSize> buffer_;
+  std::uint64_t written_ = 0;
 };
