@@ -1,0 +1,255 @@
+// Reading the inputs: each file whole, first to learn whether it is UTF-8, then line by line
+// into the layout, decoded.
+#include <algorithm>
+#include <cstring>
+
+#include "library/Text.h"
+#include "library/Utf8.h"
+#include "maker/Maker.h"
+#include "maker/Reports.h"
+#include "platform/Console.h"
+
+namespace {
+
+// Where the bytes of a UTF-8 file stop being well formed, checked block by block by the rule
+// the checker reads UTF-8 with. A sequence that the end of a block cuts is finished with the
+// start of the next.
+class Utf8Check {
+ public:
+  // False once the bytes are not UTF-8; `bad` is then where in them the fault is.
+  bool Feed(const unsigned char* bytes, std::size_t size, std::size_t& bad) {
+    std::size_t k = 0;
+    std::uint32_t codePoint;
+    if (carried_ > 0) {
+      const std::size_t added = std::min(size, carry_.size() - carried_);
+      std::memcpy(carry_.data() + carried_, bytes, added);
+      const int length = DecodeUtf8(carry_.data(), carry_.data() + carried_ + added, codePoint);
+      if (length == 0) return Fail(0, bad);
+      k = static_cast<std::size_t>(length) - carried_;
+      carried_ = 0;
+    }
+    while (k < size) {
+      // Most text is ASCII, eight bytes at a time.
+      for (std::uint64_t eight; size - k >= 8; k += 8) {
+        std::memcpy(&eight, bytes + k, 8);
+        if ((eight & 0x8080808080808080u) != 0) break;
+      }
+      if (k == size) break;
+      if (bytes[k] < 0x80) {
+        ++k;
+        continue;
+      }
+      const int length = DecodeUtf8(bytes + k, bytes + size, codePoint);
+      if (length > 0) {
+        k += static_cast<std::size_t>(length);
+      } else if (size - k < carry_.size()) {
+        carried_ = size - k;
+        std::memcpy(carry_.data(), bytes + k, carried_);
+        break;
+      } else {
+        return Fail(k, bad);
+      }
+    }
+    return true;
+  }
+  bool Complete() const { return carried_ == 0; }
+
+ private:
+  static bool Fail(std::size_t at, std::size_t& bad) {
+    bad = at;
+    return false;
+  }
+  std::array<unsigned char, 4> carry_;
+  std::size_t carried_ = 0;
+};
+
+}  // namespace
+
+bool Maker::ReadInput(const char* name) {
+  const bool standard = std::strcmp(name, "-") == 0;
+  const FileHandle opened = standard ? StandardInput() : OpenForReading(name);
+  if (opened == kNoFile) {
+    ReportFailure("cannot open", name);
+    return false;
+  }
+  // The input is read twice: a pipe, from a copy.
+  FileHandle input = opened;
+  bool read = true;
+  if (!Rewind(opened)) {
+    input = OpenScratch();
+    if (input == kNoFile) ReportFailure("cannot create a temporary file to read", NameOf(name));
+    read = input != kNoFile;
+    for (long got; read && (got = ReadFromFile(opened, chunk_.data(), chunk_.size())) != 0;) {
+      read = got > 0 && WriteToFile(input, chunk_.data(), static_cast<std::size_t>(got));
+      if (!read) ReportFailure(got < 0 ? "cannot read" : "cannot copy", NameOf(name));
+    }
+  }
+  if (read) {
+    reader_.Attach(input);
+    read = CheckUtf8(name);
+  }
+  if (read && !Rewind(input)) {
+    ReportFailure("cannot read", NameOf(name));
+    read = false;
+  }
+  if (read) {
+    reader_.Attach(input);
+    ReadLines();
+    if (reader_.ReadFailed()) {
+      ReportFailure("cannot read", NameOf(name));
+      read = false;
+    }
+  }
+  if (read) {
+    if (const std::uint64_t after = reader_.CountBytesAfterEnd(); after > 0) {
+      Text note;
+      note << "a Ctrl-Z ends the text of " << NameOf(name) << "; the " << after
+           << " bytes after it were not read";
+      Report(note.View());
+    }
+  }
+  reader_.Close();
+  if (input != opened && input != kNoFile) CloseFile(input);
+  if (!standard) CloseFile(opened);
+  return read;
+}
+
+// Whether the whole input is UTF-8: it is then converted, else taken as code page 437.
+bool Maker::CheckUtf8(const char* name) {
+  Utf8Check check;
+  std::uint64_t line = 1;
+  utf8_ = true;
+  for (std::size_t got; (got = reader_.Read(chunk_.data(), chunk_.size())) > 0;) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(chunk_.data());
+    std::size_t bad = got;
+    utf8_ = check.Feed(bytes, got, bad);
+    line += static_cast<std::uint64_t>(std::count(chunk_.data(), chunk_.data() + bad, '\n'));
+    if (!utf8_) break;
+  }
+  if (reader_.ReadFailed()) {
+    ReportFailure("cannot read", NameOf(name));
+    return false;
+  }
+  if (utf8_ && !check.Complete()) utf8_ = false;
+  if (!utf8_) {
+    Text note;
+    note << NameOf(name) << " is not UTF-8 (line " << line << "): it is taken as code page 437";
+    Report(note.View());
+  }
+  return true;
+}
+
+void Maker::ReadLines() {
+  bool atStart = true;
+  bool first = true;
+  for (long got; (got = reader_.ReadLine(chunk_.data(), chunk_.size())) >= 0;) {
+    const char* bytes = chunk_.data();
+    auto size = static_cast<std::size_t>(got);
+    if (first && StartsWithByteOrderMark(bytes, size)) {
+      bytes += kByteOrderMarkSize;
+      size -= kByteOrderMarkSize;
+    }
+    first = false;
+    const bool ends = reader_.AtLineStart();
+    if (atStart)
+      LineStart(bytes, size);
+    else
+      Feed(bytes, size);
+    if (ends) EndLine();
+    atStart = ends;
+  }
+  if (!atStart) EndLine();
+  // Entries end with their file; so does a quote of a library whose terminator is missing.
+  if (entry_.open) EndEntry();
+}
+
+void Maker::LineStart(const char* bytes, std::size_t size) {
+  using Kind = Composer::Kind;
+  switch (options_->from) {
+    case InputFormat::kFortune:
+      // A line of one byte arrives whole unless the data ends after it, without a line feed.
+      if (size == 1 && bytes[0] == '%') {
+        if (entry_.open) EndEntry();
+        return;
+      }
+      if (!entry_.open) BeginEntry();
+      BeginLine(Kind::kText);
+      break;
+    case InputFormat::kLines:
+      BeginEntry();
+      BeginLine(Kind::kText);
+      break;
+    case InputFormat::kLst:
+      if (StartsWithAtSign(bytes, static_cast<long>(size))) {  // the old number goes
+        if (entry_.open) EndEntry();
+        BeginEntry();
+        std::size_t skip = 1;
+        while (skip < 5 && skip < size && IsDigit(bytes[skip])) ++skip;
+        bytes += skip;
+        size -= skip;
+        BeginLine(Kind::kComment);
+      } else if (size > 0 && IsTerminator(bytes) && entry_.open) {
+        ++bytes;
+        --size;
+        BeginLine(Kind::kTerminator);
+        terminatorLine_ = true;
+      } else {
+        BeginLine(entry_.open ? Kind::kText : Kind::kOutside);
+      }
+      break;
+  }
+  Feed(bytes, size);
+}
+
+void Maker::BeginLine(Composer::Kind kind) {
+  composer_.BeginLine(kind);
+  inLine_ = true;
+  decoder_.Reset();
+}
+
+void Maker::EndLine() {
+  if (!inLine_) return;
+  if (decoder_.InSequence()) PutCodePoint('?');  // a sequence cut off by the line's end
+  composer_.EndLine();
+  inLine_ = false;
+  if (terminatorLine_) {
+    terminatorLine_ = false;
+    EndEntry();
+  }
+  if (options_->from == InputFormat::kLines && entry_.open) EndEntry();
+}
+
+void Maker::Feed(const char* bytes, std::size_t size) {
+  if (!inLine_) return;
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+  const auto* end = at + size;
+  if (!utf8_) {
+    for (; at != end; ++at) composer_.Put(*at);
+    return;
+  }
+  for (; at != end; ++at) {
+    if (*at < 0x80 && !decoder_.InSequence())
+      composer_.Put(*at);
+    else
+      FeedUtf8(*at);
+  }
+}
+
+// The input was UTF-8 when checked; should it have changed since, what is not becomes "?".
+void Maker::FeedUtf8(unsigned char c) {
+  std::int32_t result = decoder_.Feed(c);
+  if (result == Utf8Decoder::kCut) {
+    PutCodePoint('?');
+    result = decoder_.Feed(c);
+  }
+  if (result == Utf8Decoder::kMore) return;
+  PutCodePoint(result >= 0 ? static_cast<std::uint32_t>(result) : '?');
+}
+
+void Maker::PutCodePoint(std::uint32_t codePoint) {
+  char bytes[Encoder::kMaxBytes];
+  bool transliterated = false;
+  const int size = encoder_.Encode(codePoint, bytes, transliterated);
+  if (transliterated) ++result_.transliterated;
+  for (int k = 0; k < size; ++k) composer_.Put(static_cast<unsigned char>(bytes[k]));
+}

@@ -1,0 +1,113 @@
+// Writing the library: each quote under its number, the numbers shuffled in place where
+// asked, and the finished file put in the old one's place.
+#include <cstring>
+
+#include "library/Text.h"
+#include "maker/Maker.h"
+#include "maker/Reports.h"
+#include "platform/Console.h"
+
+namespace {
+
+// A sequence of numbers, the same for a seed on every platform.
+class SplitMix {
+ public:
+  explicit SplitMix(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t Next() {
+    std::uint64_t z = state_ += 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+  // Uniform below `bound`.
+  std::uint64_t Below(std::uint64_t bound) {
+    const std::uint64_t limit = ~std::uint64_t{0} - ~std::uint64_t{0} % bound;
+    std::uint64_t value;
+    do value = Next();
+    while (value >= limit);
+    return value % bound;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+}  // namespace
+
+void Maker::WriteLine(const char* bytes, std::size_t size) {
+  out_.Write({bytes, size});
+  out_.Put('\n');
+}
+
+void Maker::WriteEntry(int number) {
+  std::array<char, 5 + Composer::kCommentRoom> header;
+  Text digits;
+  digits.Quote(number);
+  header[0] = '@';
+  std::memcpy(header.data() + 1, digits.View().data(), 4);
+  std::memcpy(header.data() + 5, entry_.comment.data(), entry_.commentSize);
+  headerOffsets_[static_cast<std::size_t>(result_.written++)] = out_.Offset();
+  WriteLine(header.data(), 5 + entry_.commentSize);
+  for (int k = 0; k < entry_.lines; ++k)
+    WriteLine(entry_.text.data() + static_cast<std::size_t>(k) * kBoxWidth,
+              entry_.lengths[static_cast<std::size_t>(k)]);
+  std::array<char, 1 + Composer::kTerminatorRoom + 1> terminator;
+  terminator[0] = '~';
+  std::memcpy(terminator.data() + 1, entry_.terminator.data(), entry_.terminatorSize);
+  WriteLine(terminator.data(), 1 + entry_.terminatorSize);
+}
+
+bool Maker::Finish(FileHandle file, bool scratch) {
+  const char* where = options_->output != nullptr ? target_.data() : "standard output";
+  if (!out_.Flush()) {
+    ReportFailure("cannot write", scratch ? "a temporary file" : where);
+    return false;
+  }
+  if (options_->shuffle && !Shuffle(file)) {
+    ReportFailure("cannot write the shuffled numbers to", scratch ? "a temporary file" : where);
+    return false;
+  }
+  if (scratch) {  // the shuffled library goes on to standard output
+    if (!Rewind(file)) {
+      ReportFailure("cannot read back a temporary file");
+      return false;
+    }
+    const FileHandle output = StandardOutput();
+    for (long got; (got = ReadFromFile(file, chunk_.data(), chunk_.size())) != 0;) {
+      if (got < 0 || !WriteToFile(output, chunk_.data(), static_cast<std::size_t>(got))) {
+        ReportFailure(got < 0 ? "cannot read back a temporary file"
+                              : "cannot write standard output");
+        return false;
+      }
+    }
+    return true;
+  }
+  if (options_->output == nullptr) return true;
+  if (!replacement_.Finish()) {
+    ReportFailure("cannot write", where);
+    return false;
+  }
+  if (!replacement_.Commit()) {
+    ReportFailure("cannot put the new library in place of", target_.data());
+    return false;
+  }
+  return true;
+}
+
+// Numbers the quotes in a shuffled order: each header's four digits, written over in place.
+bool Maker::Shuffle(FileHandle file) {
+  const int count = result_.written;
+  for (int k = 0; k < count; ++k)
+    order_[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(k);
+  SplitMix random(options_->seed);
+  for (int k = count - 1; k > 0; --k)
+    std::swap(order_[static_cast<std::size_t>(k)],
+              order_[random.Below(static_cast<std::uint64_t>(k) + 1)]);
+  for (int k = 0; k < count; ++k) {
+    Text digits;
+    digits.Quote(options_->start + order_[static_cast<std::size_t>(k)]);
+    if (!WriteAt(file, headerOffsets_[static_cast<std::size_t>(k)] + 1, digits.View().data(), 4))
+      return false;
+  }
+  return true;
+}
