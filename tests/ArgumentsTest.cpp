@@ -26,7 +26,9 @@ const Program kPrograms[] = {
 };
 
 TEST(ArgumentsTest, EveryProgramAnswersHelpAndVersion) {
-  for (const Program& program : kPrograms) {
+  std::vector<Program> programs(std::begin(kPrograms), std::end(kPrograms));
+  programs.push_back({"MAKELST", ZKBBS_MAKELST_EXE, "usage: MAKELST"});
+  for (const Program& program : programs) {
     SCOPED_TRACE(program.name);
     const Scratch cwd;
     const RunResult help = RunProgram(program.path, {"--help"}, {.cwd = cwd.dir()});

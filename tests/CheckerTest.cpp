@@ -1,8 +1,9 @@
 // CHECKLST: what it finds in a library, the rotation and the state it reports, and the
 // bulletins it shows, compared with what the generator writes.
-#include <iconv.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -327,17 +328,30 @@ TEST_F(CheckerTest, TheSampleLibraryHasNoFinding) {
   EXPECT_TRUE(run.out.ends_with("\nNo findings.\n"));
 }
 
-// The code page 437 bytes of a bulletin as UTF-8, by the C library's converter.
+// The code page 437 bytes of a bulletin as UTF-8, from a table of the characters the test's
+// bulletin holds; any other byte above 0x7F shows as "<XX>", which no preview gives.
 std::string Utf8FromCp437(const std::string& bytes) {
-  const iconv_t converter = iconv_open("UTF-8", "CP437");
-  std::string out(bytes.size() * 3, '\0');
-  char* in = const_cast<char*>(bytes.data());
-  std::size_t inLeft = bytes.size();
-  char* put = out.data();
-  std::size_t outLeft = out.size();
-  iconv(converter, &in, &inLeft, &put, &outLeft);
-  iconv_close(converter);
-  out.resize(out.size() - outLeft);
+  static const std::pair<unsigned char, const char*> kCharacters[] = {
+      {0x82, "\u00E9"}, {0xB0, "\u2591"}, {0xB9, "\u2563"}, {0xBA, "\u2551"}, {0xBB, "\u2557"},
+      {0xBC, "\u255D"}, {0xC8, "\u255A"}, {0xC9, "\u2554"}, {0xCC, "\u2560"}, {0xCD, "\u2550"},
+  };
+  std::string out;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+      continue;
+    }
+    const auto* found = std::find_if(std::begin(kCharacters), std::end(kCharacters),
+                                     [&](const auto& entry) { return entry.first == byte; });
+    if (found != std::end(kCharacters)) {
+      out += found->second;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", byte);
+      out += hex;
+    }
+  }
   return out;
 }
 

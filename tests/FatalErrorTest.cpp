@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "tests/support/Generator.h"
 
 namespace {
@@ -42,28 +44,61 @@ class FatalErrorTest : public GeneratorTest {
   const std::string kOldState = StateFileBytes("@0041", 4, 3, 0);
 };
 
-// A library that cannot be opened for one night leaves callers yesterday's bulletins.
-TEST_F(FatalErrorTest, MissingLibraryKeepsBothBulletins) {
-  data.Remove("ZK-QUOTE.LST");
-  ExpectFatal(Generate("03-05"), 3);
-  ExpectOldBulletins();
-  EXPECT_EQ(State(), kOldState);
-}
-
-TEST_F(FatalErrorTest, ALibraryThatIsADirectoryCannotBeOpened) {
-  data.Remove("ZK-QUOTE.LST");
-  data.MakeDir("ZK-QUOTE.LST");
-  ExpectFatal(Generate("03-05"), 3);
-  ExpectOldBulletins();
-  EXPECT_EQ(State(), kOldState);
-}
-
-TEST_F(FatalErrorTest, UnreadableLibraryKeepsBothBulletins) {
-  chmod(data.Path("ZK-QUOTE.LST").c_str(), 0);
-  data.HandToUnprivilegedUser();
-  ExpectFatal(Generate("03-05", /*unprivileged=*/true), 3);
-  ExpectOldBulletins();
-  EXPECT_EQ(State(), kOldState);
+// A file that cannot be opened for one night leaves callers yesterday's bulletins and the
+// state as it was. The files are tested in the order they are opened: the bulletins, then
+// the library.
+TEST_F(FatalErrorTest, AFileThatCannotBeOpenedChangesNothing) {
+  struct Case {
+    const char* name;
+    void (*prepare)(const Scratch&);
+    int kind;
+    bool unprivileged;
+  };
+  const Case cases[] = {
+      {"missing library", [](const Scratch& d) { d.Remove("ZK-QUOTE.LST"); }, 3, false},
+      {"a directory in the library's place",
+       [](const Scratch& d) {
+         d.Remove("ZK-QUOTE.LST");
+         d.MakeDir("ZK-QUOTE.LST");
+       },
+       3, false},
+      {"unreadable library", [](const Scratch& d) { chmod(d.Path("ZK-QUOTE.LST").c_str(), 0); }, 3,
+       true},
+      {"a directory in QUOTE.TXT's place",
+       [](const Scratch& d) {
+         d.Remove("QUOTE.TXT");
+         d.MakeDir("QUOTE.TXT");
+       },
+       1, false},
+      {"read-only QUOTE.TXT", [](const Scratch& d) { d.MakeReadOnly("QUOTE.TXT"); }, 1, true},
+      {"read-only QUOTE.ANS", [](const Scratch& d) { d.MakeReadOnly("QUOTE.ANS"); }, 2, true},
+      {"a directory in QUOTE.ANS's place",
+       [](const Scratch& d) {
+         d.Remove("QUOTE.ANS");
+         d.MakeDir("QUOTE.ANS");
+       },
+       2, false},
+      {"a directory in QUOTE.ANS's place and no library",
+       [](const Scratch& d) {
+         d.Remove("ZK-QUOTE.LST");
+         d.Remove("QUOTE.ANS");
+         d.MakeDir("QUOTE.ANS");
+       },
+       2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : data.Names()) std::filesystem::remove_all(data.Path(name));
+    SetUp();
+    c.prepare(data);
+    if (c.unprivileged) data.HandToUnprivilegedUser();
+    ExpectFatal(Generate("03-05", c.unprivileged), c.kind);
+    EXPECT_EQ(data.Read("QUOTE.TXT").value_or("old text"), "old text");
+    EXPECT_EQ(data.Read("QUOTE.ANS").value_or("old ansi"), "old ansi");
+    EXPECT_EQ(State(), kOldState);
+    for (const std::string& name : data.Names())
+      EXPECT_EQ(name.find(".zk-"), std::string::npos) << name;
+  }
 }
 
 // Bulletins that did not exist may be left behind empty, never with part of a bulletin.
@@ -84,30 +119,6 @@ TEST_F(FatalErrorTest, MissingLibraryGoesUnnoticedWhenNoQuoteIsDue) {
   EXPECT_EQ(Txt(), "old text");
 }
 
-TEST_F(FatalErrorTest, UnwritableTextBulletin) {
-  data.Remove("QUOTE.TXT");
-  data.MakeDir("QUOTE.TXT");
-  ExpectFatal(Generate("03-05"), 1);
-  EXPECT_EQ(Ans(), "old ansi");
-  EXPECT_EQ(State(), kOldState);
-}
-
-TEST_F(FatalErrorTest, ReadOnlyTextBulletinKeepsItsContents) {
-  data.MakeReadOnly("QUOTE.TXT");
-  data.HandToUnprivilegedUser();
-  ExpectFatal(Generate("03-05", /*unprivileged=*/true), 1);
-  ExpectOldBulletins();
-  EXPECT_EQ(State(), kOldState);
-}
-
-TEST_F(FatalErrorTest, ReadOnlyAnsiBulletinKeepsItsContents) {
-  data.MakeReadOnly("QUOTE.ANS");
-  data.HandToUnprivilegedUser();
-  ExpectFatal(Generate("03-05", /*unprivileged=*/true), 2);
-  ExpectOldBulletins();
-  EXPECT_EQ(State(), kOldState);
-}
-
 TEST_F(FatalErrorTest, ReadOnlyStateFileAfterCompleteBulletins) {
   data.MakeReadOnly("ZK-BBS.DAT");
   data.HandToUnprivilegedUser();
@@ -117,24 +128,6 @@ TEST_F(FatalErrorTest, ReadOnlyStateFileAfterCompleteBulletins) {
     EXPECT_EQ(Ans(), AnsBulletin({"forty-two"}));
     EXPECT_EQ(State(), kOldState);
   }
-}
-
-// The files are reported in the order they are opened: the bulletins, then the library.
-TEST_F(FatalErrorTest, AnUnwritableBulletinIsReportedBeforeAMissingLibrary) {
-  data.Remove("ZK-QUOTE.LST");
-  data.Remove("QUOTE.ANS");
-  data.MakeDir("QUOTE.ANS");
-  ExpectFatal(Generate("03-05"), 2);
-  EXPECT_EQ(Txt(), "old text");
-  EXPECT_EQ(State(), kOldState);
-}
-
-TEST_F(FatalErrorTest, AnsiBulletinThatIsADirectory) {
-  data.Remove("QUOTE.ANS");
-  data.MakeDir("QUOTE.ANS");
-  ExpectFatal(Generate("03-05"), 2);
-  EXPECT_EQ(Txt(), "old text");
-  EXPECT_EQ(State(), kOldState);
 }
 
 // Read as missing, the state gives the default record; the bulletins made from it stand,
