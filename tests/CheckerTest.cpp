@@ -191,32 +191,28 @@ TEST_P(CheckerFindingTest, ListsEachFindingAtItsLine) {
 INSTANTIATE_TEST_SUITE_P(Checker, CheckerFindingTest, ::testing::ValuesIn(kFindingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// At most a hundred of a kind are listed, of the findings on headers as of those on lines of
+// text, which are kept until the rotation is known.
 TEST_F(CheckerTest, ListsAHundredOfAKindAndCountsTheRest) {
-  std::string library = kOne;
-  for (int n = 5000; n < 5150; ++n)
-    library += std::string("@").append(std::to_string(n)) + "\nx\n~\n";
-  WriteLibrary(library);
-  const RunResult run = Check();
-  EXPECT_EQ(Findings(run.out).size(), 100u);
-  EXPECT_NE(run.out.find("\nNot listed: 50 more findings"), std::string::npos) << run.out;
-  EXPECT_TRUE(run.out.ends_with("\n150 findings.\n"));
-  EXPECT_EQ(run.status, 1);
-}
-
-// The cap holds for the findings on lines of text as for those on headers.
-TEST_F(CheckerTest, ListsAHundredTextFindingsOfAKindAndCountsTheRest) {
-  std::string library = kOne;
-  char header[8];
-  for (int n = 2; n <= 151; ++n) {
-    std::snprintf(header, sizeof header, "@%04d\n", n);
-    library += header + std::string(70, 'x') + "\n~\n";
+  const std::pair<const char*, std::string> kinds[] = {
+      {"never shown", "x"},
+      {"too wide", std::string(70, 'x')},
+  };
+  for (const auto& [kind, text] : kinds) {
+    SCOPED_TRACE(kind);
+    std::string library = kOne;
+    char header[8];
+    for (int n = 2; n <= 151; ++n) {
+      std::snprintf(header, sizeof header, "@%04d\n", kind == kinds[0].first ? n + 5000 : n);
+      library += header + text + "\n~\n";
+    }
+    WriteLibrary(library);
+    const RunResult run = Check();
+    EXPECT_EQ(Findings(run.out).size(), 100u);
+    EXPECT_NE(run.out.find("\nNot listed: 50 more findings"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("\n150 findings.\n"));
+    EXPECT_EQ(run.status, 1);
   }
-  WriteLibrary(library);
-  const RunResult run = Check();
-  EXPECT_EQ(Findings(run.out).size(), 100u);
-  EXPECT_NE(run.out.find("\nNot listed: 50 more findings"), std::string::npos) << run.out;
-  EXPECT_TRUE(run.out.ends_with("\n150 findings.\n"));
-  EXPECT_EQ(run.status, 1);
 }
 
 // Every number there is: the rotation runs through all of them and none is left out.
