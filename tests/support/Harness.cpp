@@ -117,19 +117,37 @@ class OutputCollector {
 
   // Takes what has arrived, waiting up to `timeoutMs` for anything (-1: no limit). False
   // when both streams have ended or nothing came in time.
+  // A call interrupted by a signal is made again; any other failure is never taken for the
+  // end of a stream, but shows in the stream's text, so that a test sees it plainly.
   bool ReadSome(int timeoutMs) {
-    if (open_ == 0 || poll(fds_, 2, timeoutMs) <= 0) return false;
+    if (open_ == 0) return false;
+    int ready;
+    while ((ready = poll(fds_, 2, timeoutMs)) < 0 && errno == EINTR) {
+    }
+    if (ready < 0) {
+      sinks_[1]->append("<the test could not poll the program's streams: ")
+          .append(std::strerror(errno))
+          .append(">");
+      return false;
+    }
+    if (ready == 0) return false;
     for (int i = 0; i < 2; ++i) {
       if (fds_[i].fd < 0 || fds_[i].revents == 0) continue;
       char buffer[4096];
-      const ssize_t got = read(fds_[i].fd, buffer, sizeof buffer);
+      ssize_t got;
+      while ((got = read(fds_[i].fd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
+      }
       if (got > 0) {
         sinks_[i]->append(buffer, static_cast<std::size_t>(got));
-      } else {
-        close(fds_[i].fd);
-        fds_[i].fd = -1;
-        --open_;
+        continue;
       }
+      if (got < 0)
+        sinks_[i]->append("<the test could not read this stream: ")
+            .append(std::strerror(errno))
+            .append(">");
+      close(fds_[i].fd);
+      fds_[i].fd = -1;
+      --open_;
     }
     return true;
   }
