@@ -7,6 +7,7 @@
 
 #include "checker/LibraryCheck.h"
 #include "checker/Report.h"
+#include "checker/StateCheck.h"
 #include "library/Bulletin.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
@@ -19,18 +20,23 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: CHECKLST DIR\n"
-    "       CHECKLST DIR NNNN [--txt | --raw]\n"
+    "       CHECKLST DIR NNNN [--txt] [--raw]\n"
     "\n"
     "Checks DIR/ZK-QUOTE.LST the way ZK-BBS reads it, lists every line where a bulletin\n"
     "will differ from what was written, and shows the rotation and the state in\n"
     "DIR/ZK-BBS.DAT. With a quote number it shows the bulletin that quote gives instead:\n"
-    "QUOTE.ANS for this terminal, QUOTE.TXT with --txt, the exact bytes of QUOTE.ANS with\n"
-    "--raw. No file is changed.\n"
+    "QUOTE.ANS, or QUOTE.TXT with --txt, in this terminal's characters, as a caller's code\n"
+    "page 437 terminal shows them; with --raw the bulletin's exact bytes. No file is\n"
+    "changed.\n"
     "\n"
     "Exit status: 0 no finding, 1 findings or no such quote, 2 an error.\n"
     "CHECKLST --version prints its version.\n";
 
-enum class Show { kFindings, kAnsi, kTxt, kRaw };
+// Which bulletin a preview shows, and whether as its bytes or in this terminal's characters.
+struct Show {
+  bool txt = false;
+  bool raw = false;
+};
 
 constexpr std::size_t kPathSize = 4096;
 
@@ -39,12 +45,18 @@ constexpr std::size_t kPathSize = 4096;
   EndProcess(2);
 }
 
-// A file that could not be read, and the system's reason. The report so far stays.
-[[noreturn]] void CannotRead(const char* path) {
+// A file that could not be read, and the system's reason. The report so far stays. A file
+// that is missing may be there under a name in other letters, from a DOS or Windows copy.
+[[noreturn]] void CannotRead(const char* path, const char* dir = nullptr,
+                             const char* name = nullptr) {
   FlushOutput();
   Text message;
-  message << "CHECKLST: cannot read " << path << ": " << FailureReason() << "\n";
-  Fail(message.View());
+  message << "CHECKLST: cannot read " << path << ": " << FailureReason();
+  char other[256];
+  if (dir != nullptr && FailureWasMissing() && FindNameInOtherCase(dir, name, other, sizeof other))
+    message << "; there is " << other << ", but file names are case-sensitive here: name it "
+            << name;
+  Fail((message << "\n").View());
 }
 
 void MakePath(char (&path)[kPathSize], const char* dir, const char* name) {
@@ -123,13 +135,10 @@ void WriteRotation(const LibraryCheck& check) {
   WriteToOutput(out.View());
 }
 
-void WriteState(const LibraryCheck& check, const char* dir, const char* LSTPath) {
-  char DATPath[kPathSize];
-  MakePath(DATPath, dir, kStateFileName);
-  QuoteStat state;
-  const int got = ReadStateFile(DATPath, state);
+// The summary of the state, and what the next due run shows, which `next` tells.
+void WriteState(const LibraryCheck& check, const char* LSTPath, const QuoteStat& state, int got,
+                std::string_view next) {
   Text out;
-  if (got == kStateNotRead) CannotRead(DATPath);
   if (got == kStateNotOpened) {
     out << "State: no ZK-BBS.DAT, so the generator starts from @0000, day 1, month 1, option 0";
   } else {
@@ -149,14 +158,8 @@ void WriteState(const LibraryCheck& check, const char* dir, const char* LSTPath)
   }
   out << ".\n";
   WriteToOutput(out.View());
-
-  QuoteNumber next = state.qId;
-  next[0] = '@';
-  AdvanceQuoteNumber(state.qId, next);
   Text shows;
-  shows << "Next due run: ";
-  DescribeLookup(shows, check, LSTPath, next);
-  shows << ".\n";
+  shows << "Next due run: " << next << ".\n";
   WriteToOutput(shows.View());
 }
 
@@ -164,7 +167,18 @@ int Check(const char* dir) {
   static LibraryCheck check;  // the table of every number: too large for the stack
   char LSTPath[kPathSize];
   MakePath(LSTPath, dir, "ZK-QUOTE.LST");
-  if (!check.Run(LSTPath)) CannotRead(LSTPath);
+  if (!check.Run(LSTPath)) CannotRead(LSTPath, dir, "ZK-QUOTE.LST");
+
+  char DATPath[kPathSize];
+  MakePath(DATPath, dir, kStateFileName);
+  QuoteStat state;
+  const int got = ReadStateFile(DATPath, state);
+  if (got == kStateNotRead) CannotRead(DATPath);
+  QuoteNumber following = state.qId;
+  following[0] = '@';
+  AdvanceQuoteNumber(state.qId, following);
+  Text next;
+  DescribeLookup(next, check, LSTPath, following);
 
   std::uint64_t shown = 0;
   for (std::size_t k = 0; k < check.FindingCount(); ++k) {
@@ -173,10 +187,12 @@ int Check(const char* dir) {
     WriteFinding(finding);
     ++shown;
   }
+  const int stateFindings = got >= 0 ? WriteStateFindings(state, next.View()) : 0;
+  shown += static_cast<std::uint64_t>(stateFindings);
   if (shown > 0) WriteToOutput("\n");
   WriteRotation(check);
-  WriteState(check, dir, LSTPath);
-  const std::uint64_t total = check.FindingTotal();
+  WriteState(check, LSTPath, state, got, next.View());
+  const std::uint64_t total = check.FindingTotal() + static_cast<std::uint64_t>(stateFindings);
   Text out;
   if (total > shown)
     out << "Not listed: " << total - shown << " more findings of the kinds above (at most "
@@ -199,12 +215,13 @@ int Preview(const char* dir, const char* digits, Show show) {
   MakePath(LSTPath, dir, "ZK-QUOTE.LST");
   QuoteNumber qId = {'@', digits[0], digits[1], digits[2], digits[3]};
   TextReader library;
-  if (!library.Open(LSTPath)) CannotRead(LSTPath);
+  if (!library.Open(LSTPath)) CannotRead(LSTPath, dir, "ZK-QUOTE.LST");
   TextWriter txt;
   TextWriter ans;
   const FileHandle output = StandardOutput();
-  txt.Attach(output, show == Show::kTxt ? WriteToFile : DropAll);
-  ans.Attach(output, show == Show::kRaw ? WriteToFile : show == Show::kAnsi ? WriteCp437 : DropAll);
+  const TextWriter::Sink shown = show.raw ? WriteToFile : WriteCp437;
+  txt.Attach(output, show.txt ? shown : DropAll);
+  ans.Attach(output, show.txt ? DropAll : shown);
   const bool matched = WriteBulletinsOf(library, qId, txt, ans);
   if (library.ReadFailed()) CannotRead(LSTPath);
   if (!matched) {
@@ -239,20 +256,26 @@ int main(int argc, char** argv) {
   AnswerHelpAndVersion(argc, argv, "CHECKLST", kUsage);
   const char* operands[2] = {};
   int count = 0;
-  Show show = Show::kAnsi;
+  Show show;
   for (int k = 1; k < argc; ++k) {
     const std::string_view arg = argv[k];
     if (arg == "--txt" || arg == "--raw") {
-      if (show != Show::kAnsi) Usage();
-      show = arg == "--txt" ? Show::kTxt : Show::kRaw;
+      bool& given = arg == "--txt" ? show.txt : show.raw;
+      if (given) Usage();
+      given = true;
     } else if (count < 2 && !arg.starts_with("--") && !arg.empty()) {
       operands[count++] = argv[k];
     } else {
       Usage();
     }
   }
-  if (count == 0 || (count == 1 && show != Show::kAnsi)) Usage();
-  if (count == 2 && !IsQuoteNumber(operands[1])) Usage();
+  if (count == 0 || (count == 1 && (show.txt || show.raw))) Usage();
+  if (count == 2 && !IsQuoteNumber(operands[1])) {
+    Text reason;
+    reason << "CHECKLST: " << operands[1] << " is no quote number: it has four digits, as 0042\n";
+    WriteToError(reason.View());
+    Usage();
+  }
   const int status = count == 1 ? Check(operands[0]) : Preview(operands[0], operands[1], show);
   EndAfterOutput("CHECKLST", status, 2);
 }

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +215,20 @@ Moved MoveIntoPlace(const char* temp, const char* path) {
 
 bool RemoveFile(const char* path) {
   return unlink(path) == 0;
+}
+
+bool FindNameInOtherCase(const char* dir, const char* name, char* out, std::size_t size) {
+  DIR* listing = opendir(dir);
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(listing)) {
+    if (strcasecmp(entry->d_name, name) != 0 || std::strcmp(entry->d_name, name) == 0) continue;
+    const int length = std::snprintf(out, size, "%s", entry->d_name);
+    found = length >= 0 && static_cast<std::size_t>(length) < size;
+    break;
+  }
+  closedir(listing);
+  return found;
 }
 
 namespace {

@@ -233,6 +233,10 @@ bool RemoveFile(const char* path) {
   return DeleteFileA(path) != 0;
 }
 
+bool FindNameInOtherCase(const char*, const char*, char*, std::size_t) {
+  return false;  // the names of a Windows file system never differ in case alone
+}
+
 bool RemoveOnInterrupt(const char* path) {
   static bool handling = false;
   if (!handling) handling = SetConsoleCtrlHandler(RemoveAndEnd, TRUE) != 0;

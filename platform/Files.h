@@ -78,6 +78,10 @@ Moved MoveIntoPlace(const char* temp, const char* path);
 
 bool RemoveFile(const char* path);
 
+// The name in directory `dir` that differs from `name` only in the case of its letters, into
+// `out`. False where there is none, and where the file system ignores case anyway.
+bool FindNameInOtherCase(const char* dir, const char* name, char* out, std::size_t size);
+
 // Files that are removed when the process is interrupted (Ctrl-C, a hang-up, a request to
 // end) or ends through EndProcess() before they are dropped from the list; a few at a time.
 // False when the list is full.

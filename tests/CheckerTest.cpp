@@ -318,6 +318,71 @@ TEST_F(CheckerTest, ReportsTheStateOfOtherLibraries) {
   }
 }
 
+// What the generator will make of a state that EDITSTAT stored as typed, or that is broken:
+// each field it takes otherwise than meant is a finding, and counts like one of the library.
+TEST_F(CheckerTest, FindsAStateTheGeneratorWillMisread) {
+  struct Case {
+    const char* name;
+    std::string state;
+    std::vector<std::string> says;  // a part of each finding's text, in order
+  };
+  const Case cases[] = {
+      {"as meant", StateFileBytes("@0001", 256, 2, 1), {}},
+      {"the last day of February", StateFileBytes("@0001", 29, 2, 0), {}},
+      {"a reference without its at sign",
+       StateFileBytes("0041", 20, 12, 0),
+       {"the quote reference \"0041\\x00\" is not \"@\" and four digits; the generator takes "
+        "characters 1 to 4 as the number, so the next due run shows quote \"041\\x00\", which "
+        "no line matches, so quote 0001 instead, line 1"}},
+      {"a day no month has",
+       StateFileBytes("@0001", 32, 1, 0),
+       {"day 32 of month 1 is no date: no day ever matches it, so the next run is due"}},
+      {"the 31st of April", StateFileBytes("@0001", 31, 4, 0), {"day 31 of month 4 is no date"}},
+      {"no month", StateFileBytes("@0001", 5, 0, 0), {"month 0 is no month"}},
+      {"an option that acts as 0",
+       StateFileBytes("@0001", 5, 3, 2),
+       {"the update option 2 is neither 0 nor 1: the generator takes it as 0"}},
+      {"random bytes",
+       StateFileBytes("@19\x85\xfe", 1941, 21995, -16961),
+       {"is not \"@\" and four digits", "month 21995 is no month",
+        "the update option -16961 is neither 0 nor 1"}},
+  };
+  WriteLibrary(kOne + "@0002\ntwo\n~\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteState(c.state);
+    const RunResult run = Check();
+    std::vector<std::string> found;
+    for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != run.out.npos; at = end + 1)
+      if (run.out.compare(at, 21, "ZK-BBS.DAT: warning: ") == 0)
+        found.push_back(run.out.substr(at + 21, end - at - 21));
+    ASSERT_EQ(found.size(), c.says.size()) << run.out;
+    for (std::size_t k = 0; k < found.size(); ++k)
+      EXPECT_NE(found[k].find(c.says[k]), std::string::npos) << found[k];
+    EXPECT_EQ(run.status, c.says.empty() ? 0 : 1);
+    const std::string count = c.says.empty()       ? "No findings."
+                              : c.says.size() == 1 ? "1 finding."
+                                                   : std::to_string(c.says.size()) + " findings.";
+    EXPECT_TRUE(run.out.ends_with("\n" + count + "\n")) << run.out;
+  }
+}
+
+// A library copied from DOS or Windows may have its name in small letters.
+TEST_F(CheckerTest, ALibraryNamedInOtherLettersIsPointedOut) {
+  if (UnderLauncher()) GTEST_SKIP() << "Windows names ignore case";
+  data.Write("zk-quote.lst", kOne);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"0001"}}) {
+    const RunResult run = Check(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with("CHECKLST: cannot read " + data.Path("ZK-QUOTE.LST") + ": "))
+        << run.err;
+    EXPECT_TRUE(
+        run.err.ends_with("; there is zk-quote.lst, but file names are case-sensitive "
+                          "here: name it ZK-QUOTE.LST\n"))
+        << run.err;
+  }
+}
+
 TEST_F(CheckerTest, TheSampleLibraryHasNoFinding) {
   const RunResult run = RunProgram(kChecker, {ZKBBS_SAMPLE_DIR}, {});
   EXPECT_EQ(run.status, 0) << run.out;
@@ -368,9 +433,11 @@ TEST_F(CheckerTest, ShowsTheBulletinsTheGeneratorWrites) {
   ASSERT_EQ(Generate("03-05").status, 0);
   const auto before = Contents(data);
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"0002", "--txt"}, Txt()},
+      {{"0002", "--txt"}, Utf8FromCp437(Txt())},
       {{"0002", "--raw"}, Ans()},
       {{"--raw", "0002"}, Ans()},
+      {{"0002", "--txt", "--raw"}, Txt()},
+      {{"0002", "--raw", "--txt"}, Txt()},
       {{"0002"}, Utf8FromCp437(Ans())},
   };
   for (const auto& [args, shown] : cases) {
@@ -391,7 +458,7 @@ TEST_F(CheckerTest, AQuoteTheLibraryLacks) {
             "No line of ZK-QUOTE.LST matches quote 0009: the generator would show quote 0001 "
             "instead.\n");
   // A tilde line that matches is an empty quote, not a missing one.
-  const RunResult empty = Check({"0003", "--txt"});
+  const RunResult empty = Check({"0003", "--txt", "--raw"});
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.out, AsConsoleOutput(TxtBulletin({})));
 }
@@ -400,10 +467,8 @@ TEST_F(CheckerTest, WrongArgumentsAndAMissingLibrary) {
   WriteLibrary(kOne);
   const std::vector<std::string> wrong[] = {
       {},
-      {data.dir(), "12"},
       {data.dir(), "--txt"},
-      {data.dir(), "0001", "--txt", "--raw"},
-      {data.dir(), "0001", "x"},
+      {data.dir(), "0001", "--txt", "--txt"},
       {data.dir(), "--all"},
   };
   for (const auto& args : wrong) {
@@ -412,6 +477,15 @@ TEST_F(CheckerTest, WrongArgumentsAndAMissingLibrary) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("usage: CHECKLST DIR\n")) << run.err;
+  }
+  // A quote number that is none is said to be none before the usage.
+  for (const std::string number : {"12", "x", "00421", "004a"}) {
+    SCOPED_TRACE(number);
+    const RunResult run = RunProgram(kChecker, {data.dir(), number}, {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with("CHECKLST: " + number +
+                                    " is no quote number: it has four digits, as 0042\nusage: "))
+        << run.err;
   }
   const RunResult help = RunProgram(kChecker, {"--help"}, {});
   EXPECT_EQ(help.status, 0);

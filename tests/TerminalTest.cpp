@@ -142,6 +142,15 @@ class TerminalTest : public GeneratorTest {
     return ParseScreen(run.out);
   }
 
+  // What CHECKLST writes for this terminal, as it is.
+  std::vector<Row> ShowAsItIs(const std::string& utf8) {
+    data.Write("screen.in", utf8);
+    const RunResult run =
+        RunHostProgram({unterm_, "-f", "sgr", "-c", "80", "-l", "25", data.Path("screen.in")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return ParseScreen(run.out);
+  }
+
   std::string unterm_;
 };
 
@@ -189,6 +198,30 @@ TEST_F(TerminalTest, AnsiBulletinOnScreen) {
   EXPECT_EQ(Width(rows[8]), 0u);
   EXPECT_EQ(Text(rows[9], 1, 2), U"X");
   EXPECT_TRUE(Coloured(rows[9], 1, 1, false, 39, 49));
+}
+
+// CHECKLST's previews show on this terminal what a caller's code page 437 terminal shows of
+// each bulletin, accented letters and box characters included.
+TEST_F(TerminalTest, PreviewsShowWhatCallersSee) {
+  WriteLibrary("@0001\nCaf\x82 cr\x8ame \xb0\xb1\xb2\n~\n");
+  WriteState(StateFileBytes("@0000", 1, 1, 0));
+  ASSERT_EQ(Generate("03-05").status, 0);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"0001"}, Ans()},
+      {{"0001", "--txt"}, Txt()},
+  };
+  for (const auto& [args, bulletin] : cases) {
+    SCOPED_TRACE(args.back());
+    std::vector<std::string> all = {data.dir()};
+    all.insert(all.end(), args.begin(), args.end());
+    const RunResult preview = RunProgram(ZKBBS_CHECKLST_EXE, all, {});
+    ASSERT_EQ(preview.status, 0) << preview.err;
+    const std::vector<Row> shown = ShowAsItIs(preview.out);
+    const std::vector<Row> expected = Show(bulletin);
+    ASSERT_GE(shown.size(), 8u);
+    for (std::size_t r = 0; r < 8; ++r) EXPECT_EQ(Text(shown[r], 1, 80), Text(expected[r], 1, 80));
+    EXPECT_EQ(Text(shown[4], 8, 20), U"Café crème ░▒");
+  }
 }
 
 TEST_F(TerminalTest, TextBulletinOnScreen) {
