@@ -76,7 +76,7 @@ bool LibraryCheck::Run(const char* path) {
   }
   if (library.ReadFailed()) return false;
   if (line.pieces > 0) EndLine(line);
-  Finish(library);
+  Finish(library, path);
   return true;
 }
 
@@ -88,7 +88,30 @@ void LibraryCheck::Reset() {
   lineNumber_ = 1;
   open_ = kNone;
   last_ = 0;
+  utf8_ = true;
 }
+
+namespace {
+
+// Whether the whole library reads as UTF-8, lines outside the quotes too, as the generator
+// reads it. A second pass, made only where some text looks like UTF-8.
+bool ReadsAsUtf8(TextReader& library, const char* path) {
+  library.Close();
+  if (!library.Open(path)) return false;
+  Utf8Decoder decoder;
+  std::array<char, 64 * 1024> chunk;
+  for (std::size_t got; (got = library.Read(chunk.data(), chunk.size())) > 0;) {
+    for (std::size_t k = 0; k < got; ++k) {
+      const auto byte = static_cast<unsigned char>(chunk[k]);
+      if (byte < 0x80 && !decoder.InSequence()) continue;
+      const std::int32_t result = decoder.Feed(byte);
+      if (result == Utf8Decoder::kInvalid || result == Utf8Decoder::kCut) return false;
+    }
+  }
+  return !decoder.InSequence() && !library.ReadFailed();
+}
+
+}  // namespace
 
 void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
   ++pieces_;
@@ -330,12 +353,16 @@ void LibraryCheck::ResolveOwners() {
   }
 }
 
-void LibraryCheck::Finish(TextReader& library) {
+void LibraryCheck::Finish(TextReader& library, const char* path) {
   if (open_ != kNone) CloseText(false);
   if (const std::uint64_t after = library.CountBytesAfterEnd(); after > 0) {
     const std::uint64_t line = library.AtLineStart() ? lineNumber_ : lineNumber_ - 1;
     Add({.line = line, .detail = after, .kind = FindingKind::kCtrlZ});
   }
+  const auto utf8 = static_cast<std::size_t>(TextIndex(FindingKind::kUtf8));
+  if (std::any_of(entries_.begin(), entries_.end(),
+                  [&](const QuoteEntry& entry) { return entry.textFindings[utf8] > 0; }))
+    utf8_ = ReadsAsUtf8(library, path);
 
   last_ = 1;
   while (last_ + 1 < kNumbers && entries_[last_ + 1].matched) ++last_;
@@ -380,12 +407,17 @@ void LibraryCheck::Finish(TextReader& library) {
   for (int number = 0; number < kNumbers; ++number) {
     if (!TextShows(number)) continue;
     for (int k = 0; k < kTextKinds; ++k)
-      totals_[kFirstTextKind + k] += entries_[number].textFindings[k];
+      if (utf8_ || kFirstTextKind + k != static_cast<int>(FindingKind::kUtf8))
+        totals_[kFirstTextKind + k] += entries_[number].textFindings[k];
   }
   for (std::size_t k = 0; k < findingCount_; ++k) {
     Finding& finding = findings_[k];
     if (!IsTextKind(finding.kind)) continue;
-    if (TextShows(finding.quote))
+    // In a file that is not UTF-8 throughout, bytes that read as UTF-8 are code page 437
+    // characters, shown as the sysop meant them.
+    if (finding.kind == FindingKind::kUtf8 && !utf8_)
+      finding.kind = FindingKind::kCount;
+    else if (TextShows(finding.quote))
       finding.quote = static_cast<std::int16_t>(TextOwner(finding.quote));
     else
       finding.kind = FindingKind::kCount;

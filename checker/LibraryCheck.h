@@ -106,6 +106,7 @@ class LibraryCheck {
   void CloseText(bool terminated);
   void CheckTextPiece(const char* piece, long length, Line& line);
   void EndLine(Line& line);
+
   // The one rule of the listing: counts one more finding of a kind, and whether it is among
   // the first kListed.
   static bool Listed(std::uint64_t& count);
@@ -116,11 +117,12 @@ class LibraryCheck {
   void Store(Finding finding);
   void AddTextFinding(Finding finding);
   void ResolveOwners();
-  void Finish(TextReader& library);
+  void Finish(TextReader& library, const char* path);
 
   std::array<QuoteEntry, kNumbers> entries_;
   std::array<Finding, kMaxFindings> findings_;
   std::array<std::uint64_t, static_cast<int>(FindingKind::kCount)> totals_{};
+  bool utf8_ = true;  // the whole library reads as UTF-8
   std::size_t findingCount_ = 0;
   std::uint64_t pieces_ = 0;
   std::uint64_t lineNumber_ = 1;

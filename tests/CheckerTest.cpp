@@ -127,6 +127,13 @@ const FindingCase kFindingCases[] = {
        "other characters for its 2 bytes"}}},
     {"Utf8LeadByteDF", "@0001\n\xDF\xBF\n~\n", {{2, "UTF-8 character U+07FF"}}},
     {"CodePage437IsFine", "@0001\nCaf\x82\n~\n", {}},
+    // Box characters that happen to read as UTF-8, in a file that as a whole does not.
+    {"CodePage437BoxCharacters", "@0001\n\xDA\xBF corner \xDA\xBF\n\xC0\xC4\xC4\xD9\n~\n", {}},
+    {"CodePage437OutsideTheQuotes", "; \x82t\xE9\n@0001\n\xDA\xBF\n~\n", {}},
+    // A sequence that the split of a long line cuts is still UTF-8 in a UTF-8 file.
+    {"Utf8CutByTheSplitOfALongLine",
+     "@0001\n" + std::string(73, 'x') + "\xC3\xA9\nCaf\xC3\xA9\n~\n",
+     {{2, "75 characters long"}, {3, "UTF-8 character U+00E9"}}},
     {"CtrlZ",
      kOne + "\x1a@0002\ntwo\n~\n",
      {{4, "a Ctrl-Z ends the library here: the 12 bytes after it are never read"}}},
