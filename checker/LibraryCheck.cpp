@@ -45,6 +45,9 @@ struct LibraryCheck::Line {
   bool tab = false;
   bool nul = false;
   int control = -1;
+  std::uint64_t escape = 0;  // the character, counted from 1, of the first ESC
+  std::uint64_t questionMarks = 0;
+  std::uint64_t others = 0;  // characters other than blanks and question marks
   std::uint32_t utf8Count = 0;
   std::uint32_t utf8First = 0;
   std::array<char, 16> utf8Bytes{};
@@ -232,19 +235,27 @@ void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
     line.tab = line.nul = false;
     line.control = -1;
     line.utf8Count = 0;
+    line.escape = line.questionMarks = line.others = 0;
   }
   const auto size = static_cast<std::size_t>(length);
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece);
   const auto* end = bytes + size;
   for (const auto* at = bytes; at < end; ++at) {
     const unsigned char c = *at;
-    if (c >= 0x20 && c < 0x7F) continue;
+    if (c >= 0x20 && c < 0x7F) {
+      if (c == '?')
+        ++line.questionMarks;
+      else if (c != ' ')
+        ++line.others;
+      continue;
+    }
+    ++line.others;
     if (c == '\t') {
       line.tab = true;
     } else if (c == 0) {
       line.nul = true;
     } else if (c == 0x1B) {
-      continue;
+      if (line.escape == 0) line.escape = line.length + static_cast<std::uint64_t>(at - bytes) + 1;
     } else if (c < 0x80) {
       if (line.control < 0) line.control = c;
     } else if (std::uint32_t codePoint; const int utf8 = DecodeUtf8(at, end, codePoint)) {
@@ -286,11 +297,22 @@ void LibraryCheck::EndLine(Line& line) {
       finding.detail = static_cast<std::uint64_t>(line.control);
       AddTextFinding(finding);
     }
+    if (line.escape != 0) {
+      finding.kind = FindingKind::kEscape;
+      finding.detail = line.escape;
+      AddTextFinding(finding);
+    }
     if (line.utf8Count > 0) {
       finding.kind = FindingKind::kUtf8;
       finding.detail = line.utf8First;
       finding.extra = line.utf8Count;
       finding.text = line.utf8Bytes;
+      AddTextFinding(finding);
+    }
+    if (IsMostlyQuestionMarks(line.questionMarks, line.others)) {
+      finding.kind = FindingKind::kQuestionMarks;
+      finding.detail = line.questionMarks;
+      finding.extra = static_cast<std::uint32_t>(line.questionMarks + line.others);
       AddTextFinding(finding);
     }
   }

@@ -35,7 +35,9 @@ enum class FindingKind : std::uint8_t {
   kTab,
   kNul,
   kControl,
+  kEscape,
   kUtf8,
+  kQuestionMarks,
   kCount
 };
 

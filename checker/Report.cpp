@@ -136,6 +136,18 @@ void Describe(Text& out, const Finding& f) {
           << ", which callers' terminals do not show as a character";
       break;
     }
+    case kEscape:
+      out << "line holds an escape sequence at character " << n
+          << ": QUOTE.ANS's right border moves in by its length and the colours after it "
+             "change, and QUOTE.TXT shows it as it is to callers without ANSI; MAKELST removes "
+             "escape sequences";
+      break;
+    case kQuestionMarks:
+      out << "line is mostly question marks (" << n << " of its " << f.extra
+          << " characters besides blanks): what a conversion leaves of letters that code page "
+             "437 lacks; make the quote again from its source text (MAKELST leaves out such "
+             "quotes and counts what it writes as ?)";
+      break;
     case kUtf8: {
       char code[8];
       char* const end = std::to_chars(code, code + sizeof code, n, 16).ptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 // '@' and four digits, as the state record holds them.
 using QuoteNumber = std::array<char, 5>;
@@ -69,6 +70,23 @@ inline bool IsDigit(char c) {
 // when it matches no number.
 inline bool StartsWithFourDigits(const char* piece, long length) {
   return length >= 4 && std::all_of(piece, piece + 4, IsDigit);
+}
+
+// A line of text more than half of whose characters, blanks aside, are question marks, and at
+// least three: what a conversion leaves of a script that the code page lacks.
+inline bool IsMostlyQuestionMarks(std::uint64_t marks, std::uint64_t others) {
+  return marks >= 3 && marks > others;
+}
+inline bool IsMostlyQuestionMarks(const char* line, std::size_t size) {
+  std::uint64_t marks = 0;
+  std::uint64_t others = 0;
+  for (std::size_t k = 0; k < size; ++k) {
+    if (line[k] == '?')
+      ++marks;
+    else if (line[k] != ' ')
+      ++others;
+  }
+  return IsMostlyQuestionMarks(marks, others);
 }
 
 // How many blanks to put before a line of a quote's text so that it neither ends the text

@@ -13,16 +13,54 @@ void Composer::BeginLine(Kind kind) {
   wrapped_ = skipBlanks_ = attribution_ = dashFirst_ = false;
   nonBlanks_ = 0;
   settled_ = kind != Kind::kText;
+  escape_ = Escape::kNone;
+}
+
+// ESC and the bytes of its sequence show nothing in the box but move its right border, and a
+// colour code changes what follows it in QUOTE.ANS; QUOTE.TXT would show them raw. A byte
+// that cannot go on the sequence ends it and is taken as it is.
+bool Composer::TakenByEscape(unsigned char c) {
+  const auto within = [](unsigned char b, unsigned char low, unsigned char high) {
+    return b >= low && b <= high;
+  };
+  switch (escape_) {
+    case Escape::kNone:
+      return false;
+    case Escape::kStart:
+      if (c == '[') {
+        escape_ = Escape::kControl;
+        return true;
+      }
+      if (within(c, 0x20, 0x2F)) {
+        escape_ = Escape::kIntermediate;
+        return true;
+      }
+      escape_ = Escape::kNone;
+      return within(c, 0x30, 0x7E);
+    case Escape::kControl:
+      if (within(c, 0x20, 0x3F)) return true;
+      escape_ = Escape::kNone;
+      return within(c, 0x40, 0x7E);
+    case Escape::kIntermediate:
+      if (within(c, 0x20, 0x2F)) return true;
+      escape_ = Escape::kNone;
+      return within(c, 0x30, 0x7E);
+  }
+  return false;
 }
 
 void Composer::PutSlowly(unsigned char c) {
-  if (c == '\t') {
+  if (TakenByEscape(c)) return;
+  if (c == 0x1B) {
+    escape_ = Escape::kStart;
+    ++counts_.escapes;
+  } else if (c == '\t') {
     do PutVisible(' ');
     while (column_ % 8 != 0);
   } else if (c == '\b') {  // an overstrike keeps what was struck over it
     if (length_ > 0) --length_;
     if (column_ > 0) --column_;
-  } else if ((c >= 0x20 && c != 0x7F) || c == 0x1B) {
+  } else if (c >= 0x20 && c != 0x7F) {
     PutVisible(c);
   }
 }

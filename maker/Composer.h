@@ -1,5 +1,6 @@
 // Lines of text laid out for the bulletin's box, one character at a time: TABs expanded,
-// control characters dropped, long lines wrapped at blanks, attributions set flush right,
+// control characters and escape sequences dropped, long lines wrapped at blanks, attributions
+// set flush right,
 // and every line kept from ending a quote, from matching a number and from reading as UTF-8.
 #pragma once
 
@@ -24,6 +25,7 @@ class Composer {
     std::uint64_t wrapped = 0;    // lines wrapped
     std::uint64_t shifted = 0;    // lines moved right so as not to end a quote or match a number
     std::uint64_t separated = 0;  // characters set apart so as not to read as UTF-8
+    std::uint64_t escapes = 0;    // escape sequences removed
   };
 
   // The room after "@NNNN" and after "~", so that each line stays a single piece.
@@ -36,7 +38,8 @@ class Composer {
   // One character of code page 437.
   void Put(unsigned char c) {
     // Most characters are printable, in the first columns of a line that has shown what it is.
-    if (c >= 0x20 && c < 0x7F && length_ < kFastColumns && settled_ && !skipBlanks_) {
+    if (c >= 0x20 && c < 0x7F && length_ < kFastColumns && settled_ && !skipBlanks_ &&
+        escape_ == Escape::kNone) {
       line_[length_++] = static_cast<char>(c);
       ++column_;
       return;
@@ -52,7 +55,12 @@ class Composer {
   // Below this length no line can be full, whatever its kind.
   static constexpr std::size_t kFastColumns = kBoxWidth - 8;
 
+  // Where an escape sequence stands: after its ESC, in a control sequence (ESC [), or among
+  // the intermediate bytes of another.
+  enum class Escape : std::uint8_t { kNone, kStart, kControl, kIntermediate };
+
   void PutSlowly(unsigned char c);
+  bool TakenByEscape(unsigned char c);
   void PutVisible(unsigned char c);
   void Place(unsigned char c);
   void Append(char c);
@@ -76,4 +84,5 @@ class Composer {
   bool settled_ = false;  // whether the line can still turn out to be an attribution
   int nonBlanks_ = 0;     // counted up to two
   bool dashFirst_ = false;
+  Escape escape_ = Escape::kNone;
 };

@@ -65,8 +65,8 @@ bool Encoder::Init() {
   return true;
 }
 
-int Encoder::Encode(std::uint32_t codePoint, char* out, bool& transliterated) const {
-  transliterated = false;
+int Encoder::Encode(std::uint32_t codePoint, char* out, Form& form) const {
+  form = Form::kItself;
   if (codePoint < 0x80) {
     out[0] = static_cast<char>(codePoint);
     return 1;
@@ -80,7 +80,7 @@ int Encoder::Encode(std::uint32_t codePoint, char* out, bool& transliterated) co
     out[0] = static_cast<char>(at->byte);
     return 1;
   }
-  transliterated = true;
+  form = Form::kTransliterated;
   const Replacement* replacement =
       std::upper_bound(std::begin(kReplacements), std::end(kReplacements), codePoint,
                        [](std::uint32_t c, const Replacement& r) { return c < r.first; });
@@ -95,6 +95,7 @@ int Encoder::Encode(std::uint32_t codePoint, char* out, bool& transliterated) co
     out[0] = static_cast<char>(codePoint - 0xFEE0);  // the full-width forms of ASCII
   } else {
     out[0] = '?';
+    form = Form::kQuestionMark;
   }
   return 1;
 }

@@ -14,9 +14,13 @@ class Encoder {
   // every character above ASCII is then transliterated.
   bool Init();
 
-  // The bytes that stand for `codePoint` in `out`, and their count: the character itself,
-  // or its transliteration, when `transliterated` is set; none for a control character.
-  int Encode(std::uint32_t codePoint, char* out, bool& transliterated) const;
+  // How a character is written.
+  enum class Form { kItself, kTransliterated, kQuestionMark };
+
+  // The bytes that stand for `codePoint` in `out`, and their count: the character itself, its
+  // transliteration, or "?" for one that has neither, as `form` tells; none for a control
+  // character.
+  int Encode(std::uint32_t codePoint, char* out, Form& form) const;
 
  private:
   struct Mapping {

@@ -7,14 +7,16 @@
 
 void Maker::BeginEntry() {
   entry_.open = true;
-  entry_.tooTall = false;
+  entry_.tooTall = entry_.mostlyQuestionMarks = false;
   entry_.lines = entry_.emptyAfter = 0;
   entry_.commentSize = entry_.terminatorSize = 0;
 }
 
 void Maker::EndEntry() {
   entry_.open = false;
-  if (entry_.tooTall) {
+  if (entry_.mostlyQuestionMarks) {
+    ++result_.mostlyQuestionMarks;
+  } else if (entry_.tooTall) {
     ++result_.tooTall;
   } else if (entry_.lines == 0) {
     if (options_->from == InputFormat::kLst) ++result_.noText;
@@ -50,6 +52,7 @@ void Maker::Store(Composer::Kind kind, const char* line, std::size_t size) {
     if (entry_.lines > 0) ++entry_.emptyAfter;
     return;
   }
+  if (IsMostlyQuestionMarks(line, size)) entry_.mostlyQuestionMarks = true;
   if (entry_.tooTall || entry_.lines + entry_.emptyAfter + 1 > options_->maxLines) {
     entry_.tooTall = true;
     return;

@@ -248,8 +248,9 @@ void Maker::FeedUtf8(unsigned char c) {
 
 void Maker::PutCodePoint(std::uint32_t codePoint) {
   char bytes[Encoder::kMaxBytes];
-  bool transliterated = false;
-  const int size = encoder_.Encode(codePoint, bytes, transliterated);
-  if (transliterated) ++result_.transliterated;
+  Encoder::Form form = Encoder::Form::kItself;
+  const int size = encoder_.Encode(codePoint, bytes, form);
+  if (form == Encoder::Form::kTransliterated) ++result_.transliterated;
+  if (form == Encoder::Form::kQuestionMark) ++result_.questionMarks;
   for (int k = 0; k < size; ++k) composer_.Put(static_cast<unsigned char>(bytes[k]));
 }

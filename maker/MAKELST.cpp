@@ -139,10 +139,15 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
       << ", written to " << (options.output != nullptr ? options.output : "standard output");
   if (options.shuffle) line << " in an order shuffled with seed " << options.seed;
   WriteToError((line << "\n").View());
-  if (result.tooTall + result.noRoom + result.noText > 0) {
+  if (result.mostlyQuestionMarks + result.tooTall + result.noRoom + result.noText > 0) {
     Text out;
     out << "MAKELST: left out:";
     const char* comma = "";
+    if (result.mostlyQuestionMarks > 0) {
+      out << " " << result.mostlyQuestionMarks
+          << " with a line mostly written as ? (characters that code page 437 lacks)";
+      comma = ",";
+    }
     if (result.tooTall > 0) {
       out << " " << result.tooTall << " taller than " << options.maxLines << " lines";
       comma = ",";
@@ -163,6 +168,12 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
   if (result.counts.shifted > 0)
     counts << ", " << result.counts.shifted << Plural(result.counts.shifted, " line", " lines")
            << " moved right so as not to end a quote or match a number";
+  if (result.questionMarks > 0)
+    counts << ", " << result.questionMarks
+           << Plural(result.questionMarks, " character", " characters") << " written as ?";
+  if (result.counts.escapes > 0)
+    counts << ", " << result.counts.escapes
+           << Plural(result.counts.escapes, " escape sequence", " escape sequences") << " removed";
   if (result.counts.separated > 0)
     counts << ", " << result.counts.separated << " characters set apart so as not to read as UTF-8";
   WriteToError((counts << "\n").View());

@@ -71,7 +71,8 @@ MakeResult Maker::Run(const MakeOptions& options) {
     result_.status = 2;
     return result_;
   }
-  result_.status = result_.tooTall + result_.noRoom + result_.noText > 0 ? 1 : 0;
+  result_.status =
+      result_.mostlyQuestionMarks + result_.tooTall + result_.noRoom + result_.noText > 0 ? 1 : 0;
   return result_;
 }
 

@@ -33,8 +33,10 @@ struct MakeResult {
   int written = 0;
   std::uint64_t tooTall = 0;
   std::uint64_t noRoom = 0;
-  std::uint64_t noText = 0;  // quotes of a library with nothing to show
+  std::uint64_t noText = 0;               // quotes of a library with nothing to show
+  std::uint64_t mostlyQuestionMarks = 0;  // quotes with a line of which most became "?"
   std::uint64_t transliterated = 0;
+  std::uint64_t questionMarks = 0;  // characters the code page has no form for
   Composer::Counts counts;
 };
 
@@ -55,6 +57,7 @@ class Maker {
   struct Entry {
     bool open = false;
     bool tooTall = false;
+    bool mostlyQuestionMarks = false;
     int lines = 0;
     int emptyAfter = 0;  // empty lines after the last one, kept only if text follows
     std::array<char, kMaxLines * kBoxWidth> text;

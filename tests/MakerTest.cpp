@@ -127,7 +127,10 @@ const LayoutCase kLayoutCases[] = {
     {"WrappedLineShifted", std::string(62, 'a') + " b0001 c\n",
      Quote(1, {std::string(62, 'a'), " b0001 c"})},
     {"OverstrikeAndControlBytes", "_\bB\bBo\x01ld\x7f \x1b[1mbright\x1b[0m\x1a",
-     Quote(1, {"Bold \x1b[1mbright\x1b[0m"})},
+     Quote(1, {"Bold bright"})},
+    {"EscapeSequencesRemoved", "\x1b[1;33mYellow\x1b[0m and \x1b(B plain \x1b\n",
+     Quote(1, {"Yellow and  plain"})},
+    {"LoneEscapeBeforeText", "\x1b\x1b[31mred\n", Quote(1, {"red"})},
     {"Utf8Converted",
      "\xE2\x80\x9C"
      "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 na\xC3\xAFve\xE2\x80\xA6\n",
@@ -174,6 +177,23 @@ TEST_F(MakerTest, SummaryCountsWhatWasChanged) {
   EXPECT_EQ(run.err, "MAKELST: 2 quotes, 0001 to 0002, written to " + data.Path("out.lst") +
                          "\n"
                          "MAKELST: 1 line wrapped, 2 characters transliterated\n");
+}
+
+// Characters without a form are counted apart from those transliterated, and so are the
+// escape sequences removed. A quote with a line that would be mostly "?" is left out, for the
+// language it was written in is lost.
+TEST_F(MakerTest, WhatTheCodePageLacksIsCountedAndMostlyQuestionMarksLeftOut) {
+  const RunResult run = Make({},
+                             "Said \xE5\xAD\x94\xE5\xAD\x90 \x1b[1mto \xC5\x91\n%\n"
+                             "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xB2\xD0\xB0\xD0\xBC\n%\nkept\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, Quote(1, {"Said ?? to o"}) + Quote(2, {"kept"}));
+  EXPECT_EQ(run.err, "MAKELST: 2 quotes, 0001 to 0002, written to " + data.Path("out.lst") +
+                         "\n"
+                         "MAKELST: left out: 1 with a line mostly written as ? (characters that "
+                         "code page 437 lacks)\n"
+                         "MAKELST: 0 lines wrapped, 1 character transliterated, 8 characters "
+                         "written as ?, 1 escape sequence removed\n");
 }
 
 TEST_F(MakerTest, TallEntriesAreLeftOut) {
