@@ -26,7 +26,8 @@ void Describe(Text& out, const Finding& f) {
   switch (f.kind) {
     case kByteOrderMark:
       out << "the file starts with a UTF-8 byte-order mark, so its first line, ";
-      out.Quoted(TextOf(f)) << ", is never taken as a header; save the library without one";
+      out.Quoted(TextOf(f)) << ", is never taken as a header; save the library without one, or "
+                               "let MAKELST --from lst remove it";
       break;
     case kNotFourDigits:
       out.Quoted(TextOf(f))
@@ -41,7 +42,7 @@ void Describe(Text& out, const Finding& f) {
     case kDuplicate:
       out << "quote ";
       out.Quote(f.quote) << " here is never shown: line " << n << " matches ";
-      out.Quote(f.quote) << " first";
+      out.Quote(f.quote) << " first; MAKELST --from lst numbers the quotes anew";
       break;
     case kCtrlZ:
       out << "a Ctrl-Z ends the library here: the " << n << " bytes after it are never read";
@@ -54,7 +55,8 @@ void Describe(Text& out, const Finding& f) {
       out << "quote ";
       out.Quote(f.quote) << " is never shown: no line matches ";
       out.Quote(static_cast<int>(n) + 1) << ", so after ";
-      out.Quote(static_cast<int>(n)) << " the rotation starts over at 0001";
+      out.Quote(static_cast<int>(n)) << " the rotation starts over at 0001; MAKELST --from lst "
+                                        "numbers the quotes anew";
       break;
     case kZeroNeverShown:
       out << "quote 0000 is never shown: the rotation starts at 0001, and 9999 is followed by "
