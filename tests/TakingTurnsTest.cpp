@@ -66,7 +66,8 @@ class TakingTurnsTest : public GeneratorTest {
   Scratch elsewhere;  // nothing of the test's may stand in the data directory
 
   static void ExpectQuiet(const RunResult& run) {
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << "standard output: " << testing::PrintToString(run.out)
+                             << "\nerror stream: " << testing::PrintToString(run.err);
     EXPECT_EQ(run.err, "");
   }
 };
