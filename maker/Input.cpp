@@ -180,23 +180,8 @@ void Maker::LineStart(const char* bytes, std::size_t size) {
       BeginLine(Kind::kText);
       break;
     case InputFormat::kLst:
-      if (StartsWithAtSign(bytes, static_cast<long>(size))) {  // the old number goes
-        if (entry_.open) EndEntry();
-        BeginEntry();
-        std::size_t skip = 1;
-        while (skip < 5 && skip < size && IsDigit(bytes[skip])) ++skip;
-        bytes += skip;
-        size -= skip;
-        BeginLine(Kind::kComment);
-      } else if (size > 0 && IsTerminator(bytes) && entry_.open) {
-        ++bytes;
-        --size;
-        BeginLine(Kind::kTerminator);
-        terminatorLine_ = true;
-      } else {
-        BeginLine(entry_.open ? Kind::kText : Kind::kOutside);
-      }
-      break;
+      LstLineStart(bytes, size);
+      return;
   }
   Feed(bytes, size);
 }
@@ -208,6 +193,10 @@ void Maker::BeginLine(Composer::Kind kind) {
 }
 
 void Maker::EndLine() {
+  if (options_->from == InputFormat::kLst) {
+    LstEndLine();
+    return;
+  }
   if (!inLine_) return;
   if (decoder_.InSequence()) PutCodePoint('?');  // a sequence cut off by the line's end
   composer_.EndLine();
@@ -220,6 +209,10 @@ void Maker::EndLine() {
 }
 
 void Maker::Feed(const char* bytes, std::size_t size) {
+  if (options_->from == InputFormat::kLst) {
+    LstFeed(bytes, size);
+    return;
+  }
   if (!inLine_) return;
   const auto* at = reinterpret_cast<const unsigned char*>(bytes);
   const auto* end = at + size;

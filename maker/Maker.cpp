@@ -16,6 +16,8 @@ MakeResult Maker::Run(const MakeOptions& options) {
   next_ = options.start;
   entry_.open = false;
   composer_.ResetCounts();
+  lstShifted_ = 0;
+  lstKind_ = LstKind::kNone;
   // Without the table every accented letter would be transliterated, silently.
   if (!encoder_.Init()) {
     Report("the system gives no table of code page 437's characters: nothing was written");
@@ -67,6 +69,7 @@ MakeResult Maker::Run(const MakeOptions& options) {
     CloseFile(file);
   }
   result_.counts = composer_.counts();
+  result_.counts.shifted += lstShifted_;
   if (!done) {
     result_.status = 2;
     return result_;

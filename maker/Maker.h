@@ -82,6 +82,14 @@ class Maker {
   void WriteEntry(int number);
   static void Receive(void* context, Composer::Kind kind, const char* line, std::size_t size);
   void Store(Composer::Kind kind, const char* line, std::size_t size);
+  // --from lst: an old library numbered anew, its text as it is (Renumber.cpp).
+  enum class LstKind : std::uint8_t { kNone, kOutside, kHeader, kText, kTerminator };
+  bool MatchesLater(const char* line, std::size_t size, int last) const;
+  void LstLineStart(const char* bytes, std::size_t size);
+  void LstFeed(const char* bytes, std::size_t size);
+  void LstStore(const char* bytes, std::size_t size);
+  void LstEndLine();
+  void WriteLstEntry(int number);
   bool Shuffle(FileHandle file);
   bool Finish(FileHandle file, bool scratch);
 
@@ -102,6 +110,17 @@ class Maker {
   std::array<std::uint64_t, kNumbers> headerOffsets_;
   std::array<std::int16_t, kNumbers> order_;
   std::array<char, 64 * 1024> chunk_;
+  // The quote of an old library being read: the rest of its header, its lines of text and its
+  // terminator, one after the other, and where each line of text ends.
+  std::array<char, 1024 * 1024> lstText_;
+  std::array<std::size_t, kMaxLines> lstEnds_;
+  std::size_t lstUsed_ = 0;
+  std::size_t lstStart_ = 0;  // of the line being read
+  std::size_t lstHeaderEnd_ = 0;
+  std::size_t lstTerminator_ = 0;
+  bool lstOverflow_ = false;
+  LstKind lstKind_ = LstKind::kNone;
+  std::uint64_t lstShifted_ = 0;
   std::array<char, 4096> target_;  // the file that OUTPUT names, links followed
   Replacement replacement_;        // the new file beside it
 };

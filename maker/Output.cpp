@@ -40,6 +40,10 @@ void Maker::WriteLine(const char* bytes, std::size_t size) {
 }
 
 void Maker::WriteEntry(int number) {
+  if (options_->from == InputFormat::kLst) {
+    WriteLstEntry(number);
+    return;
+  }
   std::array<char, 5 + Composer::kCommentRoom> header;
   Text digits;
   digits.Quote(number);

@@ -284,17 +284,50 @@ TEST_F(MakerTest, LibraryRenumberedInPlace) {
                                    {.cwd = data.dir()});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "");
+  // Read as the generator reads it: a quote's text runs to the next line that starts with a
+  // tilde, so "@0003" and "@00099 last" are text. Only the numbers change, and the blanks
+  // that keep a line from being found first as a later quote's header.
   EXPECT_EQ(data.Read("ZK-QUOTE.LST"),
             Lines({"; my quotes"}) + Quote(1, {"Be good."}, " Twain") +
-                Lines({"  1234 outside", " @ not a header"}) +
-                Quote(2, {FlushRight("-- attribution")}, " again", "~~ end ~~~") +
-                Quote(3, {"no terminator"}, " short number") +
-                Quote(4, {"three"}, "", " 0012 end") + Quote(5, {"last text"}, "9 last"));
-  EXPECT_NE(run.err.find("left out: 2 with no text"), std::string::npos) << run.err;
+                Lines({"1234 outside", "\x01@ not a header"}) +
+                Quote(2, {"\t\t-- attribution"}, " again", "~~ end ~~~") +
+                Quote(3, {"no terminator", "@0003", "three"}, " short number", " 0012 end") +
+                Lines({"@0004 empty", "~"}).substr(0, 0) + Quote(4, {" @00099 last", "last text"}));
+  EXPECT_NE(run.err.find("left out: 1 with no text"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("2 lines moved right so as not to end a quote or match a number"),
+            std::string::npos)
+      << run.err;
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(data.dir()))
     left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"ZK-QUOTE.LST"});
+}
+
+// Numbering a library anew keeps every byte of its text: lines that start with an at sign,
+// drawn art, attributions and wrapped lines as they stand.
+TEST_F(MakerTest, RenumberingKeepsTheText) {
+  const std::string library =
+      "@0009 Ward\r\nAs @jack said:\r\n@everyone be nice\r\n~\r\n"
+      "@0002 art\r\n@@@   @@@\r\n  @@@@@@@@@\r\n~\r\n"
+      "@0030\r\nA line\r\n   that was wrapped\r\n-- Someone\r\n"
+      "                                 -- Someone Else\r\n~\r\n";
+  const RunResult run = MakeLibrary(data.dir(), {"--from", "lst", "-"}, {.input = library});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string expected = library;  // the art stays quote 0002
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"@0009", "@0001"}, {"@0030", "@0003"}})
+    expected.replace(expected.find(from), from.size(), to);
+  EXPECT_EQ(run.out, expected);
+}
+
+// A library that MAKELST wrote, numbered anew, comes out byte for byte the same.
+TEST_F(MakerTest, RenumberingTwiceChangesNothing) {
+  for (const LayoutCase& c : kLayoutCases) {
+    SCOPED_TRACE(c.name);
+    const RunResult again = MakeLibrary(data.dir(), {"--from", "lst", "-"}, {.input = c.library});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, c.library);
+  }
 }
 
 TEST_F(MakerTest, OutputKeepsTheOldLibrarysPermissionsAndLink) {

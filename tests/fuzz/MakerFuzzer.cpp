@@ -1,6 +1,8 @@
 // MAKELST on any input: the first byte picks the input format and the options, the rest is
-// the input. Whatever it holds, the library that comes out is one in which the checker finds
-// nothing at all.
+// the input. Whatever it holds, the library that comes out of a fortune file or a list is one
+// in which the checker finds nothing at all. An old library numbered anew keeps its text, and
+// with it what the checker finds there; but the rotation reaches every quote where no line is
+// cut into pieces, and numbering it anew once more changes no byte.
 
 #include <cstdint>
 #include <string>
@@ -37,7 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Require(result.written > 0);
   Require(check.Run(output.c_str()));
-  if (options.maxLines <= 18) Require(check.FindingTotal() == 0);
-  Require(check.Last() == result.written);
+  if (options.from != InputFormat::kLst) {
+    if (options.maxLines <= 18) Require(check.FindingTotal() == 0);
+    Require(check.Last() == result.written);
+    return 0;
+  }
+  const std::string library = dir.Read("ZK-QUOTE.LST").value_or("");
+  bool pieces = false;
+  for (std::size_t at = 0, end; (end = library.find("\r\n", at)) != library.npos; at = end + 2)
+    pieces = pieces || end - at >= kPieceSize;
+  if (!pieces) Require(check.Last() == result.written);
+  if (options.shuffle) return 0;
+  dir.Write("input", library);
+  dir.Remove("ZK-QUOTE.LST");
+  const MakeResult again = maker.Run(options);
+  Require(again.written == result.written);
+  Require(dir.Read("ZK-QUOTE.LST") == library);
   return 0;
 }
