@@ -124,12 +124,13 @@ bool Composer::CompletesUtf8(unsigned char c) const {
 }
 
 // The widest the line may grow: the box, less the blanks it will be moved right by. An
-// attribution ends in the box's last column, so it is moved right by two blanks at least,
-// unless it starts with "--" and needs none.
+// attribution ends a column short of the box's last, so it is moved right by two blanks at
+// least, unless it starts with "--" and needs none.
 std::size_t Composer::Limit() const {
   const long known = static_cast<long>(std::min<std::size_t>(length_, 5));
   if (attribution_)
-    return length_ >= 2 && line_[0] == '-' && line_[1] == '-' ? kBoxWidth : kBoxWidth - 2;
+    return length_ >= 2 && line_[0] == '-' && line_[1] == '-' ? kAttributionEnd
+                                                              : kAttributionEnd - 2;
   return kBoxWidth - Shift(known);
 }
 
@@ -192,7 +193,7 @@ void Composer::EmitLine() {
   if (kind_ == Kind::kTerminator) {
     blanks = StartsWithFourDigits(line_.data(), static_cast<long>(size)) ? 1 : 0;
   } else if (kind_ == Kind::kText && attribution_) {
-    blanks = size > 0 ? kBoxWidth - size : 0;
+    blanks = size > 0 ? kAttributionEnd - size : 0;
   } else if (kind_ != Kind::kComment) {
     blanks = Shift(static_cast<long>(size));
     if (blanks > 0) ++counts_.shifted;

@@ -52,6 +52,8 @@ class Composer {
   void ResetCounts() { counts_ = {}; }
 
  private:
+  // The column an attribution ends in: one blank stays before the border, as "-- Laozi |".
+  static constexpr std::size_t kAttributionEnd = kBoxWidth - 1;
   // Below this length no line can be full, whatever its kind.
   static constexpr std::size_t kFastColumns = kBoxWidth - 8;
 

@@ -45,9 +45,9 @@ std::string Blanks(std::size_t count) {
   return std::string(count, ' ');
 }
 
-// An attribution as it ends in the box's last column.
+// An attribution as it ends a column short of the box, one blank before the border.
 std::string FlushRight(const std::string& text) {
-  return Blanks(67 - text.size()) + text;
+  return Blanks(66 - text.size()) + text;
 }
 
 // A run of MAKELST in `dir` whose `out` is the library it wrote to out.lst, byte for byte:
@@ -119,8 +119,8 @@ const LayoutCase kLayoutCases[] = {
     {"AttributionFlushRight", "Be.\n\t\t-- Mark Twain\n",
      Quote(1, {"Be.", FlushRight("-- Mark Twain")})},
     {"LongAttributionWrapped", "x\n-- " + kSeventy + "\n",
-     Quote(1, {"x", "-- The quick brown fox jumps over the lazy dog and runs far away to",
-               FlushRight("hide")})},
+     Quote(1, {"x", FlushRight("-- The quick brown fox jumps over the lazy dog and runs far away"),
+               FlushRight("to hide")})},
     {"TildeShifted", "~ not the end\n", Quote(1, {" ~ not the end"})},
     {"DigitsShifted", "x1234 matches\n12345 too\n1234 does not\n",
      Quote(1, {" x1234 matches", "  12345 too", "1234 does not"})},
