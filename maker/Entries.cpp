@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "library/Text.h"
 #include "maker/Maker.h"
+#include "maker/Reports.h"
 
 void Maker::BeginEntry() {
   entry_.open = true;
+  entry_.firstLine = lineNumber_;
   entry_.tooTall = entry_.mostlyQuestionMarks = false;
   entry_.lines = entry_.emptyAfter = 0;
   entry_.commentSize = entry_.terminatorSize = 0;
@@ -15,16 +18,27 @@ void Maker::BeginEntry() {
 void Maker::EndEntry() {
   entry_.open = false;
   if (entry_.mostlyQuestionMarks) {
-    ++result_.mostlyQuestionMarks;
+    LeftOut(result_.mostlyQuestionMarks,
+            "a line mostly written as ? (characters that code page 437 lacks)");
   } else if (entry_.tooTall) {
-    ++result_.tooTall;
+    Text reason;
+    reason << "taller than " << options_->maxLines << " lines";
+    LeftOut(result_.tooTall, reason.View());
   } else if (entry_.lines == 0) {
-    if (options_->from == InputFormat::kLst) ++result_.noText;
+    if (options_->from == InputFormat::kLst) LeftOut(result_.noText, "no text");
   } else if (next_ >= kNumbers) {
-    ++result_.noRoom;
+    LeftOut(result_.noRoom, "no number left below 10000");
   } else {
     WriteEntry(next_++);
   }
+}
+
+// Counts a quote left out and, the first hundred of a reason, says where it stands.
+void Maker::LeftOut(std::uint64_t& count, std::string_view reason) {
+  if (++count > kListedLeftOut) return;
+  Text where;
+  where << NameOf(inputName_) << ":" << entry_.firstLine << ": left out: " << reason;
+  Report(where.View());
 }
 
 void Maker::Receive(void* context, Composer::Kind kind, const char* line, std::size_t size) {

@@ -66,6 +66,7 @@ class Utf8Check {
 }  // namespace
 
 bool Maker::ReadInput(const char* name) {
+  inputName_ = name;
   const bool standard = std::strcmp(name, "-") == 0;
   const FileHandle opened = standard ? StandardInput() : OpenForReading(name);
   if (opened == kNoFile) {
@@ -142,7 +143,9 @@ bool Maker::CheckUtf8(const char* name) {
 void Maker::ReadLines() {
   bool atStart = true;
   bool first = true;
+  lineNumber_ = 0;
   for (long got; (got = reader_.ReadLine(chunk_.data(), chunk_.size())) >= 0;) {
+    if (atStart) ++lineNumber_;
     const char* bytes = chunk_.data();
     auto size = static_cast<std::size_t>(got);
     if (first && StartsWithByteOrderMark(bytes, size)) {

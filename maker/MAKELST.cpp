@@ -134,11 +134,20 @@ std::string_view Plural(std::uint64_t count, std::string_view one, std::string_v
 void WriteSummary(const MakeOptions& options, const MakeResult& result) {
   Text line;
   line << "MAKELST: " << result.written << Plural(result.written, " quote", " quotes") << ", ";
-  line.Quote(options.start) << " to ";
-  line.Quote(options.start + result.written - 1)
-      << ", written to " << (options.output != nullptr ? options.output : "standard output");
+  line.Quote(options.start);
+  if (result.written > 1) {
+    line << " to ";
+    line.Quote(options.start + result.written - 1);
+  }
+  line << ", written to " << (options.output != nullptr ? options.output : "standard output");
   if (options.shuffle) line << " in an order shuffled with seed " << options.seed;
   WriteToError((line << "\n").View());
+  if (options.start > 1) {
+    Text warning;
+    warning << "MAKELST: warning: the library has no quote 0001: the generator starts from "
+               "0001 and comes back to it after the last quote, and shows an empty box there";
+    WriteToError((warning << "\n").View());
+  }
   if (result.mostlyQuestionMarks + result.tooTall + result.noRoom + result.noText > 0) {
     Text out;
     out << "MAKELST: left out:";

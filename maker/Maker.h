@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "library/Format.h"
 #include "library/Utf8.h"
@@ -56,6 +57,7 @@ class Maker {
   // The quote being read: its laid-out lines, header comment and terminator.
   struct Entry {
     bool open = false;
+    std::uint64_t firstLine = 0;  // of its input
     bool tooTall = false;
     bool mostlyQuestionMarks = false;
     int lines = 0;
@@ -79,6 +81,9 @@ class Maker {
   void EndLine();
   void BeginEntry();
   void EndEntry();
+  // At most this many quotes left out for a reason are named; all are counted.
+  static constexpr std::uint64_t kListedLeftOut = 100;
+  void LeftOut(std::uint64_t& count, std::string_view reason);
   void WriteEntry(int number);
   static void Receive(void* context, Composer::Kind kind, const char* line, std::size_t size);
   void Store(Composer::Kind kind, const char* line, std::size_t size);
@@ -106,6 +111,8 @@ class Maker {
   bool inLine_ = false;
   bool terminatorLine_ = false;
   int next_ = 1;
+  const char* inputName_ = "-";
+  std::uint64_t lineNumber_ = 0;  // of the line being read, in its input
   Entry entry_;
   std::array<std::uint64_t, kNumbers> headerOffsets_;
   std::array<std::int16_t, kNumbers> order_;

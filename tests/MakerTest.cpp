@@ -188,12 +188,16 @@ TEST_F(MakerTest, WhatTheCodePageLacksIsCountedAndMostlyQuestionMarksLeftOut) {
                              "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xB2\xD0\xB0\xD0\xBC\n%\nkept\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, Quote(1, {"Said ?? to o"}) + Quote(2, {"kept"}));
-  EXPECT_EQ(run.err, "MAKELST: 2 quotes, 0001 to 0002, written to " + data.Path("out.lst") +
-                         "\n"
-                         "MAKELST: left out: 1 with a line mostly written as ? (characters that "
-                         "code page 437 lacks)\n"
-                         "MAKELST: 0 lines wrapped, 1 character transliterated, 8 characters "
-                         "written as ?, 1 escape sequence removed\n");
+  EXPECT_EQ(run.err,
+            "MAKELST: in.txt:3: left out: a line mostly written as ? (characters that "
+            "code page 437 lacks)\n"
+            "MAKELST: 2 quotes, 0001 to 0002, written to " +
+                data.Path("out.lst") +
+                "\n"
+                "MAKELST: left out: 1 with a line mostly written as ? (characters that "
+                "code page 437 lacks)\n"
+                "MAKELST: 0 lines wrapped, 1 character transliterated, 8 characters "
+                "written as ?, 1 escape sequence removed\n");
 }
 
 TEST_F(MakerTest, TallEntriesAreLeftOut) {
@@ -205,7 +209,12 @@ TEST_F(MakerTest, TallEntriesAreLeftOut) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out.substr(0, 7), "@0001\r\n");
   EXPECT_EQ(run.out.find("@0002"), std::string::npos);
-  EXPECT_NE(run.err.find("MAKELST: 1 quote, 0001 to 0001"), std::string::npos) << run.err;
+  // Each quote left out is named at its first line, and the summary counts them.
+  EXPECT_TRUE(
+      run.err.starts_with("MAKELST: in.txt:1: left out: taller than 18 lines\n"
+                          "MAKELST: in.txt:43: left out: taller than 18 lines\n"
+                          "MAKELST: 1 quote, 0001, written to "))
+      << run.err;
   EXPECT_NE(run.err.find("MAKELST: left out: 2 taller than 18 lines\n"), std::string::npos)
       << run.err;
 
@@ -226,7 +235,28 @@ TEST_F(MakerTest, StartAndNoRoomBelowTenThousand) {
   const RunResult run = Make({"--start=9998"}, "a\n%\nb\n%\nc\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, Quote(9998, {"a"}) + Quote(9999, {"b"}));
+  EXPECT_NE(run.err.find("MAKELST: in.txt:5: left out: no number left below 10000\n"),
+            std::string::npos)
+      << run.err;
   EXPECT_NE(run.err.find("left out: 1 with no number left below 10000"), std::string::npos);
+  // A library without 0001 shows an empty box each time the rotation comes back to it.
+  EXPECT_NE(run.err.find("MAKELST: warning: the library has no quote 0001"), std::string::npos)
+      << run.err;
+  const RunResult one = Make({}, "a\n");
+  EXPECT_EQ(one.err.find("warning"), std::string::npos) << one.err;
+}
+
+// The first hundred quotes left out for a reason are named; all of them are counted.
+TEST_F(MakerTest, AHundredQuotesLeftOutAreNamed) {
+  std::string input = "kept\n";
+  for (int k = 0; k < 150; ++k) input += "%\n" + std::string(67 * 18 + 1, 'x') + "\n";
+  const RunResult run = Make({}, input);
+  EXPECT_EQ(run.status, 1);
+  std::size_t named = 0;
+  for (std::size_t at = 0; (at = run.err.find(": left out: taller", at)) != std::string::npos; ++at)
+    ++named;
+  EXPECT_EQ(named, 100u);
+  EXPECT_NE(run.err.find("MAKELST: left out: 150 taller than 18 lines"), std::string::npos);
 }
 
 TEST_F(MakerTest, ShuffleWithASeedIsRepeatable) {
@@ -594,8 +624,8 @@ TEST_F(MakerTest, DebianFortunes) {
     EXPECT_EQ(check.status, 0) << name << "\n" << check.out;
     const std::size_t written = QuotesOf(run.out).size();
     std::size_t leftOut = 0;
-    if (const auto at = run.err.find("left out: "); at != std::string::npos)
-      leftOut = std::stoul(run.err.substr(at + 10));
+    if (const auto at = run.err.find("MAKELST: left out: "); at != std::string::npos)
+      leftOut = std::stoul(run.err.substr(at + 19));
     EXPECT_EQ(written + leftOut, static_cast<std::size_t>(entries)) << name << "\n" << run.err;
   }
   if (files == 0) GTEST_SKIP() << "fortunes-min is not installed";
