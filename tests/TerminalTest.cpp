@@ -142,9 +142,15 @@ class TerminalTest : public GeneratorTest {
     return ParseScreen(run.out);
   }
 
-  // What CHECKLST writes for this terminal, as it is.
+  // What CHECKLST writes for this terminal, as it is. The harness takes the CR off each CR LF
+  // of a Windows program's console; a bulletin's lines all end in CR LF.
   std::vector<Row> ShowAsItIs(const std::string& utf8) {
-    data.Write("screen.in", utf8);
+    std::string screen;
+    for (std::size_t k = 0; k < utf8.size(); ++k) {
+      if (utf8[k] == '\n' && (k == 0 || utf8[k - 1] != '\r')) screen += '\r';
+      screen += utf8[k];
+    }
+    data.Write("screen.in", screen);
     const RunResult run =
         RunHostProgram({unterm_, "-f", "sgr", "-c", "80", "-l", "25", data.Path("screen.in")});
     EXPECT_EQ(run.status, 0) << run.err;
