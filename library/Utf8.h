@@ -2,6 +2,7 @@
 // code page 437 text is rarely taken for it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The rules a byte at a time, for text that arrives in pieces.
@@ -63,4 +64,29 @@ inline int DecodeUtf8(const unsigned char* at, const unsigned char* end, std::ui
     return static_cast<int>(next - at) + 1;
   }
   return 0;
+}
+
+// The UTF-8 bytes of a code point into `out`, which has room for four; returns their count.
+inline std::size_t PutUtf8(char* out, std::uint32_t codePoint) {
+  const auto byte = [](std::uint32_t bits) { return static_cast<char>(bits); };
+  if (codePoint < 0x80) {
+    out[0] = byte(codePoint);
+    return 1;
+  }
+  if (codePoint < 0x800) {
+    out[0] = byte(0xC0 | codePoint >> 6);
+    out[1] = byte(0x80 | (codePoint & 0x3F));
+    return 2;
+  }
+  if (codePoint < 0x10000) {
+    out[0] = byte(0xE0 | codePoint >> 12);
+    out[1] = byte(0x80 | (codePoint >> 6 & 0x3F));
+    out[2] = byte(0x80 | (codePoint & 0x3F));
+    return 3;
+  }
+  out[0] = byte(0xF0 | codePoint >> 18);
+  out[1] = byte(0x80 | (codePoint >> 12 & 0x3F));
+  out[2] = byte(0x80 | (codePoint >> 6 & 0x3F));
+  out[3] = byte(0x80 | (codePoint & 0x3F));
+  return 4;
 }

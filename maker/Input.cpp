@@ -8,6 +8,7 @@
 #include "maker/Maker.h"
 #include "maker/Reports.h"
 #include "platform/Console.h"
+#include "platform/Encoding.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ class Utf8Check {
     return true;
   }
   bool Complete() const { return carried_ == 0; }
+  std::size_t Carried() const { return carried_; }
 
  private:
   static bool Fail(std::size_t at, std::size_t& bad) {
@@ -85,16 +87,14 @@ bool Maker::ReadInput(const char* name) {
       if (!read) ReportFailure(got < 0 ? "cannot read" : "cannot copy", NameOf(name));
     }
   }
+  FileHandle text = kNoFile;
   if (read) {
-    reader_.Attach(input);
-    read = CheckUtf8(name);
-  }
-  if (read && !Rewind(input)) {
-    ReportFailure("cannot read", NameOf(name));
-    read = false;
+    bool failed = false;
+    text = AsUtf8(input, name, failed);
+    read = !failed && text != kNoFile;
   }
   if (read) {
-    reader_.Attach(input);
+    reader_.Attach(text);
     ReadLines();
     if (reader_.ReadFailed()) {
       ReportFailure("cannot read", NameOf(name));
@@ -110,36 +110,142 @@ bool Maker::ReadInput(const char* name) {
     }
   }
   reader_.Close();
+  if (text != input && text != kNoFile) CloseFile(text);
   if (input != opened && input != kNoFile) CloseFile(input);
   if (!standard) CloseFile(opened);
   return read;
 }
 
 // Whether the whole input is UTF-8: it is then converted, else taken as code page 437.
-bool Maker::CheckUtf8(const char* name) {
+bool Maker::CheckUtf8(const char* name, std::uint64_t& line) {
   Utf8Check check;
-  std::uint64_t line = 1;
+  line = 1;
   utf8_ = true;
   for (std::size_t got; (got = reader_.Read(chunk_.data(), chunk_.size())) > 0;) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(chunk_.data());
     std::size_t bad = got;
     utf8_ = check.Feed(bytes, got, bad);
-    line += static_cast<std::uint64_t>(std::count(chunk_.data(), chunk_.data() + bad, '\n'));
-    if (!utf8_) break;
+    const auto lines = [&](std::size_t end) {
+      return static_cast<std::uint64_t>(std::count(chunk_.data(), chunk_.data() + end, '\n'));
+    };
+    if (!utf8_) {
+      line += lines(bad);
+      break;
+    }
+    line += lines(got - check.Carried());  // a sequence the block cuts holds no line end
   }
   if (reader_.ReadFailed()) {
     ReportFailure("cannot read", NameOf(name));
     return false;
   }
-  if (utf8_ && !check.Complete()) utf8_ = false;
-  if (!utf8_) {
-    Text note;
-    note << NameOf(name) << " is not UTF-8 (line " << line << "): it is taken as code page 437";
-    Report(note.View());
-  }
+  if (utf8_ && !check.Complete()) utf8_ = false;  // the data ended in a sequence
   return true;
 }
 
+// The input as UTF-8: itself where it is UTF-8 or taken as code page 437, else a copy
+// converted from UTF-16 (which a byte-order mark tells) or from the encoding named.
+FileHandle Maker::AsUtf8(FileHandle input, const char* name, bool& failed) {
+  failed = true;
+  unsigned char mark[2] = {};
+  const long got = ReadFromFile(input, reinterpret_cast<char*>(mark), 2);
+  if (got < 0 || !Rewind(input)) {
+    ReportFailure("cannot read", NameOf(name));
+    return kNoFile;
+  }
+  const bool utf16 =
+      got == 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+  std::uint64_t line = 1;
+  if (!utf16) {
+    reader_.Attach(input);
+    if (!CheckUtf8(name, line)) return kNoFile;
+    if (utf8_ || options_->encoding == nullptr) {
+      if (!utf8_) {
+        Text note;
+        note << NameOf(name) << " is not UTF-8 (line " << line
+             << "): it is taken as code page 437; name another encoding with --encoding, "
+                "such as --encoding ISO-8859-1";
+        Report(note.View());
+      }
+      failed = !Rewind(input);
+      if (failed) ReportFailure("cannot read", NameOf(name));
+      return input;
+    }
+    if (!Rewind(input)) {
+      ReportFailure("cannot read", NameOf(name));
+      return kNoFile;
+    }
+  }
+  const FileHandle converted = OpenScratch();
+  if (converted == kNoFile) {
+    ReportFailure("cannot create a temporary file to convert", NameOf(name));
+    return kNoFile;
+  }
+  bool done = true;
+  if (utf16) {
+    done = ConvertUtf16(input, converted, mark[0] == 0xFE);
+    if (!done) ReportFailure("cannot convert", NameOf(name));
+  } else {
+    const Converted result = ConvertToUtf8(input, converted, options_->encoding);
+    if (result == Converted::kUnknownEncoding) {
+      Text message;
+      message << "the system knows no encoding " << options_->encoding << " to read "
+              << NameOf(name) << " in";
+      Report(message.View());
+    } else if (result == Converted::kFailed) {
+      ReportFailure("cannot convert", NameOf(name));
+    }
+    done = result == Converted::kDone;
+  }
+  if (!done || !Rewind(converted)) {
+    if (done) ReportFailure("cannot read back the conversion of", NameOf(name));
+    CloseFile(converted);
+    return kNoFile;
+  }
+  utf8_ = true;
+  failed = false;
+  return converted;
+}
+
+// UTF-16 after its byte-order mark, into UTF-8; a unit that is no character becomes U+FFFD.
+bool Maker::ConvertUtf16(FileHandle from, FileHandle to, bool bigEndian) {
+  std::array<unsigned char, 32 * 1024> in;
+  std::array<char, 48 * 1024 + 8> out;
+  std::size_t carried = 0;
+  std::uint32_t high = 0;  // a high surrogate waiting for its low one
+  bool first = true;
+  for (long got; (got = ReadFromFile(from, reinterpret_cast<char*>(in.data()) + carried,
+                                     in.size() - carried)) != 0;) {
+    if (got < 0) return false;
+    const std::size_t size = carried + static_cast<std::size_t>(got);
+    std::size_t used = 0;
+    std::size_t k = first ? 2 : 0;  // the byte-order mark
+    first = false;
+    for (; k + 2 <= size; k += 2) {
+      const std::uint32_t unit = bigEndian ? in[k] << 8 | in[k + 1] : in[k + 1] << 8 | in[k];
+      std::uint32_t c = unit;
+      if (unit >= 0xD800 && unit < 0xDC00) {
+        if (high != 0) used += PutUtf8(out.data() + used, 0xFFFD);
+        high = unit;
+        continue;
+      }
+      if (unit >= 0xDC00 && unit < 0xE000) {
+        c = high != 0 ? 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00) : 0xFFFD;
+      } else if (high != 0) {
+        used += PutUtf8(out.data() + used, 0xFFFD);
+      }
+      high = 0;
+      used += PutUtf8(out.data() + used, c);
+    }
+    carried = size - k;
+    if (carried > 0) in[0] = in[k];
+    if (!WriteToFile(to, out.data(), used)) return false;
+  }
+  if (high != 0 || carried > 0) {
+    char bad[4];
+    return WriteToFile(to, bad, PutUtf8(bad, 0xFFFD));
+  }
+  return true;
+}
 void Maker::ReadLines() {
   bool atStart = true;
   bool first = true;

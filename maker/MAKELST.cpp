@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: MAKELST [--from fortune|lines|lst] [-o OUTPUT] [--start NNNN]\n"
-    "               [--shuffle[=SEED]] [--max-lines N] [FILE...]\n"
+    "               [--shuffle[=SEED]] [--max-lines N] [--encoding NAME] [FILE...]\n"
     "\n"
     "Makes a quote library for ZK-BBS from the FILEs, or from standard input where there\n"
     "is none or a FILE is -, and writes it to standard output or to OUTPUT.\n"
@@ -28,6 +28,9 @@ constexpr std::string_view kUsage =
     "  --shuffle       number the quotes in a random order; a SEED gives the same\n"
     "                  order every time\n"
     "  --max-lines N   leave out quotes taller than N lines in the box (18)\n"
+    "  --encoding NAME the encoding of FILEs that are not UTF-8, such as ISO-8859-1\n"
+    "                  (code page 437 when none is named; UTF-16 with a byte-order\n"
+    "                  mark is known without it)\n"
     "\n"
     "UTF-8 is converted to code page 437, TABs are expanded, long lines are wrapped to\n"
     "the box and attributions that start with -- are set flush right.\n"
@@ -97,6 +100,9 @@ int ParseOptions(int argc, char** argv, MakeOptions& options) {
         options.from = InputFormat::kLst;
       else
         UsageError("--from takes fortune, lines or lst, not", from);
+    } else if (IsOption(arg, "--encoding")) {
+      options.encoding = ValueOf("--encoding", arg, k, argc, argv).data();
+      if (options.encoding[0] == '\0') UsageError("--encoding takes the name of an encoding");
     } else if (arg == "-o" || IsOption(arg, "--output")) {
       options.output = ValueOf(arg == "-o" ? "-o" : "--output", arg, k, argc, argv).data();
     } else if (IsOption(arg, "--start")) {
@@ -158,7 +164,7 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
       comma = ",";
     }
     if (result.tooTall > 0) {
-      out << " " << result.tooTall << " taller than " << options.maxLines << " lines";
+      out << comma << " " << result.tooTall << " taller than " << options.maxLines << " lines";
       comma = ",";
     }
     if (result.noRoom > 0) {

@@ -27,6 +27,8 @@ struct MakeOptions {
   const char* const* inputs = nullptr;
   int inputCount = 0;
   bool quiet = false;  // nothing on the error stream, not even an error
+  // The encoding of the inputs that are not UTF-8; code page 437 where none is named.
+  const char* encoding = nullptr;
 };
 
 struct MakeResult {
@@ -71,7 +73,9 @@ class Maker {
   };
 
   bool ReadInput(const char* name);
-  bool CheckUtf8(const char* name);
+  bool CheckUtf8(const char* name, std::uint64_t& line);
+  FileHandle AsUtf8(FileHandle input, const char* name, bool& failed);
+  bool ConvertUtf16(FileHandle from, FileHandle to, bool bigEndian);
   void ReadLines();
   void LineStart(const char* bytes, std::size_t size);
   void Feed(const char* bytes, std::size_t size);

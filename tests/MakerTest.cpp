@@ -246,6 +246,84 @@ TEST_F(MakerTest, StartAndNoRoomBelowTenThousand) {
   EXPECT_EQ(one.err.find("warning"), std::string::npos) << one.err;
 }
 
+// Text that is not UTF-8: in the encoding named, or UTF-16 with its byte-order mark, is
+// converted as UTF-8 is; without a name it is code page 437, and the summary says how to
+// name another.
+TEST_F(MakerTest, InputsInOtherEncodings) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string library;
+  };
+  const std::string cafe = Quote(1, {"Caf\x82 cr\x8Ame"});
+  const Case cases[] = {
+      {"ISO-8859-1", {"--encoding", "ISO-8859-1"}, "Caf\xE9 cr\xE8me\n", cafe},
+      {"Windows-1252",
+       {"--encoding=CP1252"},
+       "Caf\xE9 cr\xE8me \x85\n",
+       Quote(1, {"Caf\x82 cr\x8Ame ..."})},
+      {"ISO-8859-3", {"--encoding", "ISO-8859-3"}, "A\xF8o\n", Quote(1, {"Ago"})},
+      {"UTF-16 LE",
+       {},
+       std::string("\xFF\xFE"
+                   "C\0a\0f\0\xE9\0 \0c\0r\0\xE8\0m\0e\0\n\0",
+                   24),
+       Quote(1, {"Caf\x82 cr\x8Ame"})},
+      {"UTF-16 BE",
+       {},
+       std::string("\xFE\xFF"
+                   "\0C\0a\0f\0\xE9\0 \0c\0r\0\xE8\0m\0e\0\n",
+                   24),
+       Quote(1, {"Caf\x82 cr\x8Ame"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = Make(c.args, c.input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.library);
+    EXPECT_EQ(run.err.find("not UTF-8"), std::string::npos) << run.err;
+  }
+  const RunResult plain = Make({}, "Caf\xE9\n");
+  EXPECT_EQ(plain.out, Quote(1, {"Caf\xE9"}));
+  EXPECT_NE(plain.err.find("MAKELST: in.txt is not UTF-8 (line 1): it is taken as code page 437; "
+                           "name another encoding with --encoding, such as --encoding ISO-8859-1"),
+            std::string::npos)
+      << plain.err;
+  const RunResult unknown = Make({"--encoding", "NO-SUCH-ENCODING"}, "Caf\xE9\n");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("MAKELST: the system knows no encoding NO-SUCH-ENCODING to read "
+                             "in.txt in"),
+            std::string::npos)
+      << unknown.err;
+}
+
+// Debian's collections in other languages, each made into one library: the checker finds
+// nothing in it, so no quote written is mostly "?".
+TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
+  const std::pair<const char*, const char*> collections[] = {
+      {"es", nullptr}, {"pl", nullptr}, {"eo-iso3", "ISO-8859-3"}};
+  int tried = 0;
+  for (const auto& [language, encoding] : collections) {
+    SCOPED_TRACE(language);
+    const std::string dir = std::string("/usr/share/games/fortunes/") + language;
+    if (!std::filesystem::is_directory(dir)) continue;
+    std::vector<std::string> args;
+    if (encoding != nullptr) args = {"--encoding", encoding};
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string path = entry.path().string();
+      if (entry.is_regular_file() && !path.ends_with(".dat") && !path.ends_with(".u8"))
+        args.push_back(path);
+    }
+    ++tried;
+    const RunResult run = MakeLibrary(data.dir(), args);
+    ASSERT_LE(run.status, 1) << run.err;
+    const RunResult check = Check(run.out);
+    EXPECT_EQ(check.status, 0) << check.out;
+  }
+  if (tried == 0) GTEST_SKIP() << "fortunes-es, fortunes-pl and fortunes-eo-iso3 are not installed";
+}
+
 // The first hundred quotes left out for a reason are named; all of them are counted.
 TEST_F(MakerTest, AHundredQuotesLeftOutAreNamed) {
   std::string input = "kept\n";

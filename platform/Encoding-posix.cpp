@@ -1,0 +1,50 @@
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Encoding.h"
+
+Converted ConvertToUtf8(FileHandle from, FileHandle to, const char* encoding) {
+  const iconv_t converter = iconv_open("UTF-8", encoding);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return Converted::kUnknownEncoding;
+  std::array<char, 64 * 1024> in;
+  std::array<char, 4 * 64 * 1024> out;
+  std::size_t carried = 0;  // the start of a character that the last read cut off
+  bool done = true;
+  for (long got;
+       done && (got = ReadFromFile(from, in.data() + carried, in.size() - carried)) != 0;) {
+    if (got < 0) {
+      done = false;
+      break;
+    }
+    char* next = in.data();
+    std::size_t left = carried + static_cast<std::size_t>(got);
+    char* put = out.data();
+    std::size_t room = out.size();
+    while (left > 0) {
+      if (iconv(converter, &next, &left, &put, &room) != static_cast<std::size_t>(-1)) continue;
+      if (errno == EINVAL) break;  // cut off: finished with the next read
+      if (errno == E2BIG) {
+        done = WriteToFile(to, out.data(), out.size() - room);
+        put = out.data();
+        room = out.size();
+        if (!done) break;
+        continue;
+      }
+      ++next;  // no character of the encoding
+      --left;
+      if (room < 3) break;
+      std::memcpy(put, "\xEF\xBF\xBD", 3);
+      put += 3;
+      room -= 3;
+    }
+    done = done && WriteToFile(to, out.data(), out.size() - room);
+    carried = left;
+    std::memmove(in.data(), next, carried);
+  }
+  if (done && carried > 0) done = WriteToFile(to, "\xEF\xBF\xBD", 3);
+  iconv_close(converter);
+  return done ? Converted::kDone : Converted::kFailed;
+}
