@@ -84,6 +84,8 @@ TEST(FailureTest, StandardOutputThatCannotBeWrittenFails) {
       {kChecker, {data.dir()}, 2},
       {kChecker, {data.dir(), "0001"}, 2},
       {kChecker, {data.dir(), "0001", "--txt"}, 2},
+      {kChecker, {data.dir(), "0001", "--raw"}, 2},
+      {kChecker, {data.dir(), "0009"}, 2},
       {kMaker, {"--version"}, 2},
       {kMaker, {data.Path("in.txt")}, 2},
   };
