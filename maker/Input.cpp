@@ -105,7 +105,7 @@ bool Maker::ReadInput(const char* name) {
     if (const std::uint64_t after = reader_.CountBytesAfterEnd(); after > 0) {
       Text note;
       note << "a Ctrl-Z ends the text of " << NameOf(name) << "; the " << after
-           << " bytes after it were not read";
+           << (after == 1 ? " byte after it was not read" : " bytes after it were not read");
       Report(note.View());
     }
   }

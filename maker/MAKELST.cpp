@@ -190,7 +190,9 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
     counts << ", " << result.counts.escapes
            << Plural(result.counts.escapes, " escape sequence", " escape sequences") << " removed";
   if (result.counts.separated > 0)
-    counts << ", " << result.counts.separated << " characters set apart so as not to read as UTF-8";
+    counts << ", " << result.counts.separated
+           << Plural(result.counts.separated, " character", " characters")
+           << " set apart so as not to read as UTF-8";
   WriteToError((counts << "\n").View());
 }
 
