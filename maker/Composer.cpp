@@ -150,7 +150,34 @@ void Composer::Append(char c) {
   Overflow(c);
 }
 
+namespace {
+
+// A line drawn rather than written, such as a banner or a table: several runs of three blanks
+// or more, or more symbols than letters and digits. Wrapping would tear it apart.
+bool LooksDrawn(const char* line, std::size_t length) {
+  int gaps = 0;
+  std::size_t run = 0;
+  std::size_t symbols = 0;
+  std::size_t letters = 0;
+  for (std::size_t k = 0; k < length; ++k) {
+    const auto c = static_cast<unsigned char>(line[k]);
+    if (c == ' ') {
+      if (++run == 3) ++gaps;
+      continue;
+    }
+    run = 0;
+    if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0x80)
+      ++letters;
+    else if (std::strchr(".,;:!?'\"()-", c) == nullptr)
+      ++symbols;
+  }
+  return gaps >= 2 || symbols > letters;
+}
+
+}  // namespace
+
 void Composer::Overflow(char c) {
+  if (!wrapped_ && kind_ == Kind::kText && LooksDrawn(line_.data(), length_)) drawn_ = true;
   wrapped_ = true;
   const char* begin = line_.data();
   const char* end = begin + length_;

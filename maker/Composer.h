@@ -48,6 +48,10 @@ class Composer {
   }
   void EndLine();
 
+  // Whether a line wider than the box since the last ClearDrawn() looked drawn, not written.
+  bool drawn() const { return drawn_; }
+  void ClearDrawn() { drawn_ = false; }
+
   const Counts& counts() const { return counts_; }
   void ResetCounts() { counts_ = {}; }
 
@@ -87,4 +91,5 @@ class Composer {
   int nonBlanks_ = 0;     // counted up to two
   bool dashFirst_ = false;
   Escape escape_ = Escape::kNone;
+  bool drawn_ = false;
 };

@@ -10,6 +10,7 @@
 void Maker::BeginEntry() {
   entry_.open = true;
   entry_.firstLine = lineNumber_;
+  composer_.ClearDrawn();
   entry_.tooTall = entry_.mostlyQuestionMarks = false;
   entry_.lines = entry_.emptyAfter = 0;
   entry_.commentSize = entry_.terminatorSize = 0;
@@ -17,7 +18,9 @@ void Maker::BeginEntry() {
 
 void Maker::EndEntry() {
   entry_.open = false;
-  if (entry_.mostlyQuestionMarks) {
+  if (composer_.drawn()) {
+    LeftOut(result_.drawn, "drawn or set as a table wider than the box");
+  } else if (entry_.mostlyQuestionMarks) {
     LeftOut(result_.mostlyQuestionMarks,
             "a line mostly written as ? (characters that code page 437 lacks)");
   } else if (entry_.tooTall) {

@@ -154,12 +154,17 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
                "0001 and comes back to it after the last quote, and shows an empty box there";
     WriteToError((warning << "\n").View());
   }
-  if (result.mostlyQuestionMarks + result.tooTall + result.noRoom + result.noText > 0) {
+  if (result.drawn + result.mostlyQuestionMarks + result.tooTall + result.noRoom + result.noText >
+      0) {
     Text out;
     out << "MAKELST: left out:";
     const char* comma = "";
+    if (result.drawn > 0) {
+      out << " " << result.drawn << " drawn or set as a table wider than the box";
+      comma = ",";
+    }
     if (result.mostlyQuestionMarks > 0) {
-      out << " " << result.mostlyQuestionMarks
+      out << comma << " " << result.mostlyQuestionMarks
           << " with a line mostly written as ? (characters that code page 437 lacks)";
       comma = ",";
     }

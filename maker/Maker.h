@@ -38,6 +38,7 @@ struct MakeResult {
   std::uint64_t noRoom = 0;
   std::uint64_t noText = 0;               // quotes of a library with nothing to show
   std::uint64_t mostlyQuestionMarks = 0;  // quotes with a line of which most became "?"
+  std::uint64_t drawn = 0;  // quotes drawn wider than the box, which wrapping would tear
   std::uint64_t transliterated = 0;
   std::uint64_t questionMarks = 0;  // characters the code page has no form for
   Composer::Counts counts;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -322,6 +323,28 @@ TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
     EXPECT_EQ(check.status, 0) << check.out;
   }
   if (tried == 0) GTEST_SKIP() << "fortunes-es, fortunes-pl and fortunes-eo-iso3 are not installed";
+}
+
+// Drawing and tables wider than the box would be torn apart by wrapping: such a quote is
+// left out, while prose as wide is wrapped.
+TEST_F(MakerTest, DrawnQuotesWiderThanTheBoxAreLeftOut) {
+  std::string table;
+  for (const char* row : {"Name", "Linus", "Ada"})
+    table += std::string(row) + std::string(12 - std::strlen(row), ' ') +
+             "| 1991        | Helsinki" + std::string(20, ' ') + "| yes      |\n";
+  const std::string banner =
+      "#####   #   #  ####  #####  #####  #   #  ####  #####  #####  #   #  ##\n";
+  const RunResult run = Make({}, table + "%\n" + banner + "%\n" + kSeventy + "\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            Quote(1, {"The quick brown fox jumps over the lazy dog and runs far away to", "hide"}));
+  EXPECT_TRUE(run.err.starts_with(
+      "MAKELST: in.txt:1: left out: drawn or set as a table wider than the box\n"
+      "MAKELST: in.txt:5: left out: drawn or set as a table wider than the box\n"))
+      << run.err;
+  EXPECT_NE(run.err.find("MAKELST: left out: 2 drawn or set as a table wider than the box\n"),
+            std::string::npos)
+      << run.err;
 }
 
 // The first hundred quotes left out for a reason are named; all of them are counted.
@@ -701,9 +724,14 @@ TEST_F(MakerTest, DebianFortunes) {
     const RunResult check = Check(run.out);
     EXPECT_EQ(check.status, 0) << name << "\n" << check.out;
     const std::size_t written = QuotesOf(run.out).size();
-    std::size_t leftOut = 0;
-    if (const auto at = run.err.find("MAKELST: left out: "); at != std::string::npos)
-      leftOut = std::stoul(run.err.substr(at + 19));
+    std::size_t leftOut = 0;  // the counts of every reason
+    if (auto at = run.err.find("MAKELST: left out:"); at != std::string::npos) {
+      const std::string line = run.err.substr(at + 18, run.err.find('\n', at) - at - 18);
+      for (std::size_t from = 0; from < line.size(); from = line.find(',', from) + 1) {
+        leftOut += std::stoul(line.substr(from));
+        if (line.find(',', from) == std::string::npos) break;
+      }
+    }
     EXPECT_EQ(written + leftOut, static_cast<std::size_t>(entries)) << name << "\n" << run.err;
   }
   if (files == 0) GTEST_SKIP() << "fortunes-min is not installed";
