@@ -11,14 +11,16 @@ void Maker::BeginEntry() {
   entry_.open = true;
   entry_.firstLine = lineNumber_;
   composer_.ClearDrawn();
-  entry_.tooTall = entry_.mostlyQuestionMarks = false;
+  entry_.tooTall = entry_.tooLarge = entry_.mostlyQuestionMarks = false;
   entry_.lines = entry_.emptyAfter = 0;
   entry_.commentSize = entry_.terminatorSize = 0;
 }
 
 void Maker::EndEntry() {
   entry_.open = false;
-  if (composer_.drawn()) {
+  if (entry_.tooLarge) {
+    LeftOut(result_.tooLarge, "larger than 1 MiB");
+  } else if (composer_.drawn()) {
     LeftOut(result_.drawn, "drawn or set as a table wider than the box");
   } else if (entry_.mostlyQuestionMarks) {
     LeftOut(result_.mostlyQuestionMarks,

@@ -154,13 +154,18 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
                "0001 and comes back to it after the last quote, and shows an empty box there";
     WriteToError((warning << "\n").View());
   }
-  if (result.drawn + result.mostlyQuestionMarks + result.tooTall + result.noRoom + result.noText >
-      0) {
+  const std::uint64_t leftOut = result.tooLarge + result.drawn + result.mostlyQuestionMarks +
+                                result.tooTall + result.noRoom + result.noText;
+  if (leftOut > 0) {
     Text out;
     out << "MAKELST: left out:";
     const char* comma = "";
+    if (result.tooLarge > 0) {
+      out << " " << result.tooLarge << " larger than 1 MiB";
+      comma = ",";
+    }
     if (result.drawn > 0) {
-      out << " " << result.drawn << " drawn or set as a table wider than the box";
+      out << comma << " " << result.drawn << " drawn or set as a table wider than the box";
       comma = ",";
     }
     if (result.mostlyQuestionMarks > 0) {

@@ -74,8 +74,8 @@ MakeResult Maker::Run(const MakeOptions& options) {
     result_.status = 2;
     return result_;
   }
-  const std::uint64_t leftOut = result_.drawn + result_.mostlyQuestionMarks + result_.tooTall +
-                                result_.noRoom + result_.noText;
+  const std::uint64_t leftOut = result_.tooLarge + result_.drawn + result_.mostlyQuestionMarks +
+                                result_.tooTall + result_.noRoom + result_.noText;
   result_.status = leftOut > 0 ? 1 : 0;
   return result_;
 }

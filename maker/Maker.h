@@ -38,7 +38,8 @@ struct MakeResult {
   std::uint64_t noRoom = 0;
   std::uint64_t noText = 0;               // quotes of a library with nothing to show
   std::uint64_t mostlyQuestionMarks = 0;  // quotes with a line of which most became "?"
-  std::uint64_t drawn = 0;  // quotes drawn wider than the box, which wrapping would tear
+  std::uint64_t drawn = 0;     // quotes drawn wider than the box, which wrapping would tear
+  std::uint64_t tooLarge = 0;  // quotes of an old library too large to keep whole
   std::uint64_t transliterated = 0;
   std::uint64_t questionMarks = 0;  // characters the code page has no form for
   Composer::Counts counts;
@@ -62,6 +63,7 @@ class Maker {
     bool open = false;
     std::uint64_t firstLine = 0;  // of its input
     bool tooTall = false;
+    bool tooLarge = false;
     bool mostlyQuestionMarks = false;
     int lines = 0;
     int emptyAfter = 0;  // empty lines after the last one, kept only if text follows

@@ -78,13 +78,13 @@ void Maker::LstEndLine() {
       lstTerminator_ = kNoLine;
       break;
     case LstKind::kText:
-      if (entry_.lines == options_->maxLines || lstOverflow_) {
-        entry_.tooTall = true;
-        break;
-      }
+      if (lstOverflow_) entry_.tooLarge = true;
+      if (entry_.lines == options_->maxLines) entry_.tooTall = true;
+      if (entry_.tooLarge || entry_.tooTall) break;
       lstEnds_[static_cast<std::size_t>(entry_.lines++)] = lstUsed_;
       break;
     case LstKind::kTerminator:
+      if (lstOverflow_) entry_.tooLarge = true;  // not even its terminator was kept
       lstTerminator_ = lstStart_;
       lstKind_ = LstKind::kNone;
       EndEntry();
@@ -119,7 +119,7 @@ void Maker::WriteLstEntry(int number) {
   // A terminator whose characters 1 to 4 are digits would match that number: a blank after
   // the tilde keeps it from doing so.
   const char* terminator = lstText_.data() + lstTerminator_;
-  const std::size_t size = lstUsed_ - lstTerminator_;
+  const std::size_t size = lstUsed_ > lstTerminator_ ? lstUsed_ - lstTerminator_ : 1;
   out_.Put('~');
   if (MatchesLater(terminator, size, number)) {
     out_.Put(' ');

@@ -451,6 +451,19 @@ TEST_F(MakerTest, RenumberingKeepsTheText) {
   EXPECT_EQ(run.out, expected);
 }
 
+// A quote of an old library too large to keep whole, up to its terminator, is left out.
+TEST_F(MakerTest, RenumberingLeavesOutAQuoteTooLargeToKeep) {
+  const std::string library = "@0001\n" + std::string(1024 * 1024 - 4, 'x') + "\n~" +
+                              std::string(100, 'y') + "\n@0002\ntwo\n~\n";
+  const RunResult run =
+      MakeLibrary(data.dir(), {"--from", "lst", "--max-lines", "999", "-"}, {.input = library});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, Quote(1, {"two"}));
+  EXPECT_NE(run.err.find("MAKELST: standard input:1: left out: larger than 1 MiB\n"),
+            std::string::npos)
+      << run.err;
+}
+
 // A library that MAKELST wrote, numbered anew, comes out byte for byte the same.
 TEST_F(MakerTest, RenumberingTwiceChangesNothing) {
   for (const LayoutCase& c : kLayoutCases) {
