@@ -13,10 +13,10 @@ void Maker::BeginEntry() {
   composer_.ClearDrawn();
   entry_.tooTall = entry_.tooLarge = entry_.mostlyQuestionMarks = false;
   entry_.lines = entry_.emptyAfter = 0;
-  entry_.commentSize = entry_.terminatorSize = 0;
 }
 
 void Maker::EndEntry() {
+  composer_.EndQuote();
   entry_.open = false;
   if (entry_.tooLarge) {
     LeftOut(result_.tooLarge, "larger than 1 MiB");
@@ -46,27 +46,11 @@ void Maker::LeftOut(std::uint64_t& count, std::string_view reason) {
   Report(where.View());
 }
 
-void Maker::Receive(void* context, Composer::Kind kind, const char* line, std::size_t size) {
-  static_cast<Maker*>(context)->Store(kind, line, size);
+void Maker::Receive(void* context, const char* line, std::size_t size) {
+  static_cast<Maker*>(context)->Store(line, size);
 }
 
-void Maker::Store(Composer::Kind kind, const char* line, std::size_t size) {
-  using Kind = Composer::Kind;
-  switch (kind) {
-    case Kind::kOutside:
-      WriteLine(line, size);
-      return;
-    case Kind::kComment:
-      entry_.commentSize = std::min(size, entry_.comment.size());
-      std::memcpy(entry_.comment.data(), line, entry_.commentSize);
-      return;
-    case Kind::kTerminator:
-      entry_.terminatorSize = std::min(size, entry_.terminator.size());
-      std::memcpy(entry_.terminator.data(), line, entry_.terminatorSize);
-      return;
-    case Kind::kText:
-      break;
-  }
+void Maker::Store(const char* line, std::size_t size) {
   if (size == 0) {  // empty lines count once text follows them
     if (entry_.lines > 0) ++entry_.emptyAfter;
     return;

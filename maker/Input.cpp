@@ -273,7 +273,6 @@ void Maker::ReadLines() {
 }
 
 void Maker::LineStart(const char* bytes, std::size_t size) {
-  using Kind = Composer::Kind;
   switch (options_->from) {
     case InputFormat::kFortune:
       // A line of one byte arrives whole unless the data ends after it, without a line feed.
@@ -282,11 +281,11 @@ void Maker::LineStart(const char* bytes, std::size_t size) {
         return;
       }
       if (!entry_.open) BeginEntry();
-      BeginLine(Kind::kText);
+      BeginLine();
       break;
     case InputFormat::kLines:
       BeginEntry();
-      BeginLine(Kind::kText);
+      BeginLine();
       break;
     case InputFormat::kLst:
       LstLineStart(bytes, size);
@@ -295,8 +294,8 @@ void Maker::LineStart(const char* bytes, std::size_t size) {
   Feed(bytes, size);
 }
 
-void Maker::BeginLine(Composer::Kind kind) {
-  composer_.BeginLine(kind);
+void Maker::BeginLine() {
+  composer_.BeginLine();
   inLine_ = true;
   decoder_.Reset();
 }
@@ -310,10 +309,6 @@ void Maker::EndLine() {
   if (decoder_.InSequence()) PutCodePoint('?');  // a sequence cut off by the line's end
   composer_.EndLine();
   inLine_ = false;
-  if (terminatorLine_) {
-    terminatorLine_ = false;
-    EndEntry();
-  }
   if (options_->from == InputFormat::kLines && entry_.open) EndEntry();
 }
 

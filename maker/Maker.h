@@ -58,7 +58,7 @@ class Maker {
  private:
   void WriteLine(const char* bytes, std::size_t size);
 
-  // The quote being read: its laid-out lines, header comment and terminator.
+  // The quote being read: its lines as set in the box.
   struct Entry {
     bool open = false;
     std::uint64_t firstLine = 0;  // of its input
@@ -69,10 +69,6 @@ class Maker {
     int emptyAfter = 0;  // empty lines after the last one, kept only if text follows
     std::array<char, kMaxLines * kBoxWidth> text;
     std::array<std::uint8_t, kMaxLines> lengths;
-    std::array<char, Composer::kCommentRoom> comment;
-    std::size_t commentSize = 0;
-    std::array<char, Composer::kTerminatorRoom + 1> terminator;
-    std::size_t terminatorSize = 0;
   };
 
   bool ReadInput(const char* name);
@@ -84,7 +80,7 @@ class Maker {
   void Feed(const char* bytes, std::size_t size);
   void FeedUtf8(unsigned char c);
   void PutCodePoint(std::uint32_t codePoint);
-  void BeginLine(Composer::Kind kind);
+  void BeginLine();
   void EndLine();
   void BeginEntry();
   void EndEntry();
@@ -92,8 +88,8 @@ class Maker {
   static constexpr std::uint64_t kListedLeftOut = 100;
   void LeftOut(std::uint64_t& count, std::string_view reason);
   void WriteEntry(int number);
-  static void Receive(void* context, Composer::Kind kind, const char* line, std::size_t size);
-  void Store(Composer::Kind kind, const char* line, std::size_t size);
+  static void Receive(void* context, const char* line, std::size_t size);
+  void Store(const char* line, std::size_t size);
   // --from lst: an old library numbered anew, its text as it is (Renumber.cpp).
   enum class LstKind : std::uint8_t { kNone, kOutside, kHeader, kText, kTerminator };
   bool MatchesLater(const char* line, std::size_t size, int last) const;
@@ -116,7 +112,6 @@ class Maker {
   bool utf8_ = false;
   Utf8Decoder decoder_;
   bool inLine_ = false;
-  bool terminatorLine_ = false;
   int next_ = 1;
   const char* inputName_ = "-";
   std::uint64_t lineNumber_ = 0;  // of the line being read, in its input

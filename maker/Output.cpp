@@ -44,21 +44,15 @@ void Maker::WriteEntry(int number) {
     WriteLstEntry(number);
     return;
   }
-  std::array<char, 5 + Composer::kCommentRoom> header;
-  Text digits;
-  digits.Quote(number);
-  header[0] = '@';
-  std::memcpy(header.data() + 1, digits.View().data(), 4);
-  std::memcpy(header.data() + 5, entry_.comment.data(), entry_.commentSize);
+  Text header;
+  header << "@";
+  header.Quote(number);
   headerOffsets_[static_cast<std::size_t>(result_.written++)] = out_.Offset();
-  WriteLine(header.data(), 5 + entry_.commentSize);
+  WriteLine(header.View().data(), header.View().size());
   for (int k = 0; k < entry_.lines; ++k)
     WriteLine(entry_.text.data() + static_cast<std::size_t>(k) * kBoxWidth,
               entry_.lengths[static_cast<std::size_t>(k)]);
-  std::array<char, 1 + Composer::kTerminatorRoom + 1> terminator;
-  terminator[0] = '~';
-  std::memcpy(terminator.data() + 1, entry_.terminator.data(), entry_.terminatorSize);
-  WriteLine(terminator.data(), 1 + entry_.terminatorSize);
+  WriteLine("~", 1);
 }
 
 bool Maker::Finish(FileHandle file, bool scratch) {

@@ -157,6 +157,48 @@ const LayoutCase kLayoutCases[] = {
      Quote(1, {"  12345 " + std::string(56, 'w'), "end"})},
     {"NotUtf8IsCodePage437", "caf\x82 \xE9t\xE9 \xC3\n", Quote(1, {"caf\x82 \xE9t\xE9 \xC3"})},
     {"PairThatReadsAsUtf8SetApart", "\xDA\xBF box \xFF\n", Quote(1, {"\xDA \xBF box \xFF"})},
+    {"ParagraphFilledAnewWithItsIndent",
+     "  A paragraph whose first line fits in the box, well within it,\n"
+     "  and whose second line is wider than the box, so that it is filled anew\n"
+     "  with the third.\n"
+     "    Indented   more,   kept.\n",
+     Quote(1, {"  A paragraph whose first line fits in the box, well within it, and",
+               "  whose second line is wider than the box, so that it is filled",
+               "  anew with the third.", "    Indented   more,   kept."})},
+    {"FirstLineIndentKept",
+     "\tA first line indented by a TAB and long enough to reach the border\n"
+     "of the box, and a second line that goes on from the first margin.\n",
+     Quote(1, {"        A first line indented by a TAB and long enough to reach the",
+               "border of the box, and a second line that goes on from the first", "margin."})},
+    {"LabelsStartParagraphsAndHangTheirLines",
+     "Q:\tHow many bureaucrats does it take to screw in a light bulb?\n"
+     "A:\tTwo.  One to assure everyone that everything possible is being\n"
+     "\tdone while the other screws the bulb into the water faucet.\n",
+     Quote(1, {"Q:      How many bureaucrats does it take to screw in a light bulb?",
+               "A:      Two.  One to assure everyone that everything possible is",
+               "        being done while the other screws the bulb into the water",
+               "        faucet."})},
+    {"ShortLinesEndParagraphs",
+     "Roses are red,\nand violets are blue, and this line of the verse is far too wide for it,\n"
+     "sugar is sweet.\nAnd so are you.\n",
+     Quote(1, {"Roses are red,", "and violets are blue, and this line of the verse is far too wide",
+               "for it, sugar is sweet.", "And so are you."})},
+    {"WordBrokenAtAHyphenJoined",
+     "He never claimed to be a god.  But then, he never claimed not to be a god.  Circum-\n"
+     "stances being what they were, neither admission could be of any use.\n",
+     Quote(1, {"He never claimed to be a god.  But then, he never claimed not to be",
+               "a god.  Circum-stances being what they were, neither admission",
+               "could be of any use."})},
+    {"UrlOnALineOfItsOwn",
+     "Read the whole of it at https://example.org/a/rather/long/path/to/the/page\n",
+     Quote(1, {"Read the whole of it at", "https://example.org/a/rather/long/path/to/the/page"})},
+    {"AttributionFilledAsOne",
+     "x\n\t-- Someone with a long name, in a book\n"
+     "\t   whose title goes on until no line of the box can hold it all\n"
+     "\t-- Someone else\n\t   (1999)\n",
+     Quote(1, {"x", FlushRight("-- Someone with a long name, in a book whose title goes on until"),
+               FlushRight("no line of the box can hold it all"), FlushRight("-- Someone else"),
+               "           (1999)"})},
 };
 
 class LayoutTest : public MakerTest, public ::testing::WithParamInterface<LayoutCase> {};

@@ -1,0 +1,118 @@
+// A quote's lines of text set in the bulletin's box. Lines that fit are kept as they are;
+// where one is too wide, its paragraph is filled anew at blanks, its indents kept. A paragraph
+// ends at a blank line, at a change of indent after its second line, and after a line that
+// ends well short of the box; a line whose first word stands apart, as "Q:<TAB>", starts one.
+// An attribution, a line that starts with "--" and the indented lines after it, is set flush
+// right. Every line is kept from ending a quote and from matching a number.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "library/Format.h"
+
+class Layout {
+ public:
+  // Receives each line as set, without its line end.
+  using Emit = void (*)(void* context, const char* line, std::size_t size);
+
+  struct Counts {
+    std::uint64_t wrapped = 0;  // lines wider than the box
+    std::uint64_t shifted = 0;  // lines moved right so as not to end a quote or match a number
+  };
+
+  // The most lines a paragraph may hold back before it is known whether they are filled anew.
+  static constexpr int kHeldLines = 999;
+
+  Layout(Emit emit, void* context) : emit_(emit), context_(context) {}
+
+  void BeginLine();
+  // One character of code page 437; blanks stand for TABs already.
+  void Put(unsigned char c) {
+    if (mode_ == Mode::kKept && length_ < kFastColumns) {
+      line_[length_++] = static_cast<char>(c);
+      return;
+    }
+    PutSlowly(c);
+  }
+  void EndLine();
+  // The quote ends: whatever it holds back goes out.
+  void EndQuote() { EndParagraph(); }
+
+  // Whether a line wider than the box since the last ClearDrawn() looked drawn, not written.
+  bool drawn() const { return drawn_; }
+  void ClearDrawn() { drawn_ = false; }
+
+  const Counts& counts() const { return counts_; }
+  void ResetCounts() { counts_ = {}; }
+
+ private:
+  // The column an attribution ends in: one blank stays before the border, as "-- Laozi |".
+  static constexpr std::size_t kAttributionEnd = kBoxWidth - 1;
+  // Below this length no line can be too wide, whatever it starts with.
+  static constexpr std::size_t kFastColumns = kBoxWidth - 8;
+  // A paragraph filled anew keeps at most this indent, so that words still have room.
+  static constexpr std::size_t kMaxIndent = kBoxWidth / 2;
+  // A line of text that ends before this column ends its paragraph: it is a verse, a heading
+  // or the last line of a paragraph, never one filled to its width.
+  static constexpr std::size_t kShortLine = kBoxWidth * 2 / 3;
+  static constexpr std::size_t kLineRoom = kBoxWidth + 8;
+
+  // A line is read up to its second word, which tells what it starts; then it is kept as it
+  // is or, in a paragraph being filled anew, goes word by word to it.
+  enum class Mode : std::uint8_t { kStarting, kKept, kFilled };
+  enum class Paragraph : std::uint8_t { kNone, kText, kAttribution };
+
+  void PutSlowly(unsigned char c);
+  bool Starts(unsigned char c);
+  void Settle(bool label);
+  void SetBodyIndent(std::size_t indent);
+  void Keep(unsigned char c);
+  std::size_t Limit() const;
+  void Hold();
+  void EmitHeld();
+  void EndParagraph();
+  void StartFilling();
+  void FillWith(const char* text, std::size_t size);
+  void Fill(unsigned char c);
+  void EndWord();
+  std::size_t FilledLimit(const char* line, std::size_t size) const;
+  std::size_t IndentOf(int filledLine) const;
+  void EmitFilled();
+  void EmitLine(const char* line, std::size_t size, bool flushRight);
+
+  Emit emit_;
+  void* context_;
+  Counts counts_;
+  bool drawn_ = false;
+
+  // The line being read, as far as it can be kept.
+  Mode mode_ = Mode::kStarting;
+  std::array<char, kLineRoom> line_;
+  std::size_t length_ = 0;
+  std::size_t blanksBeyond_ = 0;  // blanks past the room of line_
+  std::size_t indent_ = 0;
+  bool sawWord_ = false;       // the line's first word has started
+  std::size_t afterWord_ = 0;  // blanks after it
+  bool head_ = false;          // the line starts an attribution
+  bool wide_ = false;          // the line is wider than the box
+
+  // The paragraph: its lines held back while they fit, or the line being filled.
+  Paragraph paragraph_ = Paragraph::kNone;
+  std::size_t firstIndent_ = 0;
+  std::size_t bodyIndent_ = 0;  // of its lines after the first
+  int paragraphLines_ = 0;
+  bool filling_ = false;
+  std::array<char, kHeldLines * kBoxWidth> held_;
+  std::array<std::uint8_t, kHeldLines> heldLengths_;
+  int heldCount_ = 0;
+  bool heldHead_ = false;  // the first line held starts an attribution
+
+  std::array<char, 2 * kLineRoom> filled_;
+  std::size_t filledLength_ = 0;
+  int filledLines_ = 0;
+  std::array<char, kLineRoom> wordText_;
+  std::size_t wordLength_ = 0;
+  std::size_t gap_ = 0;  // blanks between the last word and the next
+};
