@@ -31,16 +31,20 @@ void Maker::EndEntry() {
     LeftOut(result_.tooTall, reason.View());
   } else if (entry_.lines == 0) {
     if (options_->from == InputFormat::kLst) LeftOut(result_.noText, "no text");
-  } else if (next_ >= kNumbers) {
+  } else if (next_ >= kNumbers || !IsDrawn()) {
     LeftOut(result_.noRoom, "no number left below 10000");
   } else {
     WriteEntry(next_++);
   }
 }
 
-// Counts a quote left out and, the first hundred of a reason, says where it stands.
+// Counts a quote left out and, the first hundred of a reason, says where it stands. Where the
+// quotes written are drawn in a second reading, that reading names those left out for want of
+// a number, and the first the others.
 void Maker::LeftOut(std::uint64_t& count, std::string_view reason) {
-  if (++count > kListedLeftOut) return;
+  const bool noRoom = &count == &result_.noRoom;
+  const bool told = repeating_ ? noRoom : !(noRoom && options_->shuffle);
+  if (++count > kListedLeftOut || !told) return;
   Text where;
   where << NameOf(inputName_) << ":" << entry_.firstLine << ": left out: " << reason;
   Report(where.View());
@@ -64,4 +68,14 @@ void Maker::Store(const char* line, std::size_t size) {
     entry_.lengths[static_cast<std::size_t>(entry_.lines++)] = 0;
   std::memcpy(entry_.text.data() + static_cast<std::size_t>(entry_.lines) * kBoxWidth, line, size);
   entry_.lengths[static_cast<std::size_t>(entry_.lines++)] = static_cast<std::uint8_t>(size);
+}
+
+// Selection sampling: each quote is taken with the chance that the numbers still wanted have
+// among the quotes still to come.
+bool Maker::IsDrawn() {
+  if (!draw_.on) return true;
+  const bool taken = drawRandom_.Below(draw_.quotes - draw_.seen) < draw_.wanted - draw_.taken;
+  ++draw_.seen;
+  if (taken) ++draw_.taken;
+  return taken;
 }

@@ -75,10 +75,13 @@ bool Maker::ReadInput(const char* name) {
     ReportFailure("cannot open", name);
     return false;
   }
-  // The input is read twice: a pipe, from a copy.
+  // The input is read twice, or more: a pipe, from a copy. Standard input is copied once, and
+  // read from the copy each time it is named.
   FileHandle input = opened;
   bool read = true;
-  if (!Rewind(opened)) {
+  if (standard && standardInputCopy_ != kNoFile) {
+    input = standardInputCopy_;
+  } else if (!Rewind(opened)) {
     input = OpenScratch();
     if (input == kNoFile) ReportFailure("cannot create a temporary file to read", NameOf(name));
     read = input != kNoFile;
@@ -86,6 +89,11 @@ bool Maker::ReadInput(const char* name) {
       read = got > 0 && WriteToFile(input, chunk_.data(), static_cast<std::size_t>(got));
       if (!read) ReportFailure(got < 0 ? "cannot read" : "cannot copy", NameOf(name));
     }
+    if (standard && input != kNoFile) standardInputCopy_ = input;
+  }
+  if (read && input != opened && !Rewind(input)) {
+    ReportFailure("cannot read back the copy of", NameOf(name));
+    read = false;
   }
   FileHandle text = kNoFile;
   if (read) {
@@ -101,7 +109,7 @@ bool Maker::ReadInput(const char* name) {
       read = false;
     }
   }
-  if (read) {
+  if (read && !repeating_) {
     if (const std::uint64_t after = reader_.CountBytesAfterEnd(); after > 0) {
       Text note;
       note << "a Ctrl-Z ends the text of " << NameOf(name) << "; the " << after
@@ -111,7 +119,7 @@ bool Maker::ReadInput(const char* name) {
   }
   reader_.Close();
   if (text != input && text != kNoFile) CloseFile(text);
-  if (input != opened && input != kNoFile) CloseFile(input);
+  if (input != opened && input != kNoFile && input != standardInputCopy_) CloseFile(input);
   if (!standard) CloseFile(opened);
   return read;
 }
@@ -159,7 +167,7 @@ FileHandle Maker::AsUtf8(FileHandle input, const char* name, bool& failed) {
     reader_.Attach(input);
     if (!CheckUtf8(name, line)) return kNoFile;
     if (utf8_ || options_->encoding == nullptr) {
-      if (!utf8_) {
+      if (!utf8_ && !repeating_) {
         Text note;
         note << NameOf(name) << " is not UTF-8 (line " << line
              << "): it is taken as code page 437; name another encoding with --encoding, "

@@ -18,6 +18,8 @@ MakeResult Maker::Run(const MakeOptions& options) {
   composer_.ResetCounts();
   lstShifted_ = 0;
   lstKind_ = LstKind::kNone;
+  repeating_ = false;
+  draw_ = Draw{};
   // Without the table every accented letter would be transliterated, silently.
   if (!encoder_.Init()) {
     Report("the system gives no table of code page 437's characters: nothing was written");
@@ -53,14 +55,15 @@ MakeResult Maker::Run(const MakeOptions& options) {
   }
   out_.Attach(file);
 
-  bool done = true;
-  const char* const standardInput[] = {"-"};
-  const char* const* inputs = options.inputCount > 0 ? options.inputs : standardInput;
-  const int count = options.inputCount > 0 ? options.inputCount : 1;
-  for (int k = 0; k < count && done; ++k) done = ReadInput(inputs[k]);
+  bool done = ReadInputs();
   if (done && result_.written == 0) {
     Report("no quote to write: nothing was written");
     done = false;
+  }
+  if (done && options.shuffle && result_.noRoom > 0) done = ReadAgainDrawing(file);
+  if (standardInputCopy_ != kNoFile) {
+    CloseFile(standardInputCopy_);
+    standardInputCopy_ = kNoFile;
   }
   if (done) done = Finish(file, scratch);
   if (options.output != nullptr) {
@@ -81,3 +84,36 @@ MakeResult Maker::Run(const MakeOptions& options) {
 }
 
 // Writes out the library, shuffles its numbers and puts it in place.
+
+bool Maker::ReadInputs() {
+  const char* const standardInput[] = {"-"};
+  const char* const* inputs = options_->inputCount > 0 ? options_->inputs : standardInput;
+  const int count = options_->inputCount > 0 ? options_->inputCount : 1;
+  bool done = true;
+  for (int k = 0; k < count && done; ++k) done = ReadInput(inputs[k]);
+  return done;
+}
+
+// The library written so far goes; the inputs are read once more, and the quotes written drawn
+// over all that could be.
+bool Maker::ReadAgainDrawing(FileHandle file) {
+  if (!out_.Flush() || !Rewind(file) || !CutFile(file)) {
+    ReportFailure("cannot write",
+                  options_->output != nullptr ? target_.data() : "a temporary file");
+    return false;
+  }
+  out_.Attach(file);
+  draw_ = Draw{};
+  draw_.on = true;
+  draw_.quotes = static_cast<std::uint64_t>(result_.written) + result_.noRoom;
+  draw_.wanted = static_cast<std::uint64_t>(kNumbers - options_->start);
+  drawRandom_ = SplitMix(~options_->seed);
+  result_ = MakeResult{};
+  composer_.ResetCounts();
+  lstShifted_ = 0;
+  lstKind_ = LstKind::kNone;
+  next_ = options_->start;
+  entry_.open = false;
+  repeating_ = true;
+  return ReadInputs();
+}

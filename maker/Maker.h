@@ -12,6 +12,7 @@
 #include "library/Utf8.h"
 #include "maker/Composer.h"
 #include "maker/Encoder.h"
+#include "maker/Random.h"
 #include "platform/TextFile.h"
 
 enum class InputFormat : std::uint8_t { kFortune, kLines, kLst };
@@ -71,6 +72,8 @@ class Maker {
     std::array<std::uint8_t, kMaxLines> lengths;
   };
 
+  bool ReadInputs();
+  bool ReadAgainDrawing(FileHandle file);
   bool ReadInput(const char* name);
   bool CheckUtf8(const char* name, std::uint64_t& line);
   FileHandle AsUtf8(FileHandle input, const char* name, bool& failed);
@@ -87,6 +90,7 @@ class Maker {
   // At most this many quotes left out for a reason are named; all are counted.
   static constexpr std::uint64_t kListedLeftOut = 100;
   void LeftOut(std::uint64_t& count, std::string_view reason);
+  bool IsDrawn();
   void WriteEntry(int number);
   static void Receive(void* context, const char* line, std::size_t size);
   void Store(const char* line, std::size_t size);
@@ -130,6 +134,19 @@ class Maker {
   bool lstOverflow_ = false;
   LstKind lstKind_ = LstKind::kNone;
   std::uint64_t lstShifted_ = 0;
+  // With --shuffle, where the inputs hold more quotes than there are numbers left, they are
+  // read again and the quotes written drawn over all of them, each as likely as the next.
+  bool repeating_ = false;  // the second reading, which says nothing the first said
+  struct Draw {
+    bool on = false;
+    std::uint64_t quotes = 0;  // that could be written
+    std::uint64_t seen = 0;
+    std::uint64_t wanted = 0;  // the numbers there are
+    std::uint64_t taken = 0;
+  };
+  Draw draw_;
+  SplitMix drawRandom_{0};
+  FileHandle standardInputCopy_ = kNoFile;
   std::array<char, 4096> target_;  // the file that OUTPUT names, links followed
   Replacement replacement_;        // the new file beside it
 };

@@ -327,6 +327,11 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
     EXPECT_EQ(run.out, c.library);
     EXPECT_EQ(run.err.find("not UTF-8"), std::string::npos) << run.err;
   }
+  // A pipe is read from a copy, from its start: its byte-order mark tells UTF-16 too.
+  const RunResult piped =
+      RunProgram(kMaker, {"-o", "out.lst"}, {.cwd = data.dir(), .input = cases[3].input});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(data.Read("out.lst"), cases[3].library);
   const RunResult plain = Make({}, "Caf\xE9\n");
   EXPECT_EQ(plain.out, Quote(1, {"Caf\xE9"}));
   EXPECT_NE(plain.err.find("MAKELST: in.txt is not UTF-8 (line 1): it is taken as code page 437; "
@@ -430,6 +435,39 @@ TEST_F(MakerTest, ShuffleWithASeedIsRepeatable) {
       RunProgram(kMaker, {"--shuffle=7", "in.txt", "-o", "out.lst"}, {.cwd = data.dir()}).status,
       0);
   EXPECT_EQ(data.Read("out.lst"), first);
+}
+
+// With more quotes than numbers, --shuffle draws the quotes written over all the inputs, not
+// only the first 9,999 of them; those left out are named wherever they stand.
+TEST_F(MakerTest, ShuffleDrawsFromTheWholeInput) {
+  std::vector<std::string> args{"--shuffle=5"};
+  for (int file = 0; file < 3; ++file) {
+    std::string input;
+    for (int k = 0; k < 4000; ++k) input += "file " + std::to_string(file) + " quote\n%\n";
+    const std::string name = "in" + std::to_string(file) + ".txt";
+    data.Write(name, input);
+    args.push_back(name);
+  }
+  const RunResult run = MakeLibrary(data.dir(), args, {.cwd = data.dir()});
+  EXPECT_EQ(run.status, 1);
+  for (int file = 0; file < 3; ++file) {
+    std::size_t count = 0;
+    const std::string text = "\nfile " + std::to_string(file) + " quote\r";
+    for (std::size_t at = 0; (at = run.out.find(text, at)) != std::string::npos; ++at) ++count;
+    EXPECT_GT(count, 3000u) << "file " << file;  // 3,333 of each, as likely as any
+  }
+  EXPECT_NE(run.err.find("MAKELST: 9999 quotes, 0001 to 9999, written to "), std::string::npos);
+  EXPECT_NE(run.err.find("MAKELST: left out: 2001 with no number left below 10000\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("MAKELST: in0.txt:"), std::string::npos) << run.err;
+  std::size_t named = 0;  // once each, the first hundred
+  for (std::size_t at = 0; (at = run.err.find(": left out: no number", at)) != std::string::npos;
+       ++at)
+    ++named;
+  EXPECT_EQ(named, 100u);
+  EXPECT_EQ(Check(run.out).status, 0);
+  EXPECT_EQ(MakeLibrary(data.dir(), args, {.cwd = data.dir()}).out, run.out);
 }
 
 TEST_F(MakerTest, LibraryRenumberedInPlace) {
