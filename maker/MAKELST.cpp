@@ -32,8 +32,9 @@ constexpr std::string_view kUsage =
     "                  (code page 437 when none is named; UTF-16 with a byte-order\n"
     "                  mark is known without it)\n"
     "\n"
-    "UTF-8 is converted to code page 437, TABs are expanded, long lines are wrapped to\n"
-    "the box and attributions that start with -- are set flush right.\n"
+    "UTF-8 is converted to code page 437, TABs are expanded, a paragraph with a line\n"
+    "wider than the box is filled anew to it, and attributions that start with -- are\n"
+    "set flush right.\n"
     "\n"
     "Exit status: 0 written, 1 written with quotes left out, 2 an error.\n"
     "MAKELST --version prints its version.\n";
