@@ -85,7 +85,7 @@ void Composer::PutSlowly(unsigned char c) {
 
 void Composer::PutVisible(unsigned char c) {
   ++column_;
-  if (CompletesUtf8(c)) {
+  if (separating_ && CompletesUtf8(c)) {
     ++separated_;
     Hand(' ');
   }

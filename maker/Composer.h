@@ -1,6 +1,6 @@
 // Lines of text made ready for the box, one character at a time: TABs expanded, overstrikes
-// resolved, control characters and escape sequences dropped, and characters set apart where
-// they would read as UTF-8; the layout then sets them in the box.
+// resolved, control characters and escape sequences dropped, and, where asked, characters set
+// apart where they would read as UTF-8; the layout then sets them in the box.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,9 @@ class Composer {
   void EndLine();
   void EndQuote() { layout_.EndQuote(); }
 
+  // Whether characters that would read as UTF-8 with those before them are set apart.
+  void SetSeparating(bool separating) { separating_ = separating; }
+
   bool drawn() const { return layout_.drawn(); }
   void ClearDrawn() { layout_.ClearDrawn(); }
 
@@ -63,6 +66,7 @@ class Composer {
   std::uint64_t escapes_ = 0;
   std::size_t column_ = 0;  // of the input line, for its TAB stops
   Escape escape_ = Escape::kNone;
+  bool separating_ = false;
   unsigned char held_ = 0;
   bool holding_ = false;
   std::uint32_t recent_ = 0;  // the last characters of the line, the latest in the low byte

@@ -74,6 +74,7 @@ void Maker::Store(const char* line, std::size_t size) {
 // among the quotes still to come.
 bool Maker::IsDrawn() {
   if (!draw_.on) return true;
+  if (draw_.seen >= draw_.quotes) return draw_.taken < draw_.wanted;
   const bool taken = drawRandom_.Below(draw_.quotes - draw_.seen) < draw_.wanted - draw_.taken;
   ++draw_.seen;
   if (taken) ++draw_.taken;

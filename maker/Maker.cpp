@@ -20,6 +20,9 @@ MakeResult Maker::Run(const MakeOptions& options) {
   lstKind_ = LstKind::kNone;
   repeating_ = false;
   draw_ = Draw{};
+  writtenUtf8_ = true;
+  writtenHigh_ = false;
+  composer_.SetSeparating(false);
   // Without the table every accented letter would be transliterated, silently.
   if (!encoder_.Init()) {
     Report("the system gives no table of code page 437's characters: nothing was written");
@@ -45,10 +48,10 @@ MakeResult Maker::Run(const MakeOptions& options) {
       return result_;
     }
     file = replacement_.file();
-  } else if (options.shuffle) {
+  } else {  // the library may be written more than once before it is finished
     file = OpenScratch();
     if (file == kNoFile) {
-      ReportFailure("cannot create a temporary file to shuffle the quotes in");
+      ReportFailure("cannot create a temporary file to write the library in");
       return result_;
     }
     scratch = true;
@@ -60,7 +63,14 @@ MakeResult Maker::Run(const MakeOptions& options) {
     Report("no quote to write: nothing was written");
     done = false;
   }
-  if (done && options.shuffle && result_.noRoom > 0) done = ReadAgainDrawing(file);
+  if (done && options.shuffle && result_.noRoom > 0) {
+    PrepareDraw();
+    done = ReadAgain(file);
+  }
+  if (done && writtenHigh_ && writtenUtf8_) {
+    composer_.SetSeparating(true);
+    done = ReadAgain(file);
+  }
   if (standardInputCopy_ != kNoFile) {
     CloseFile(standardInputCopy_);
     standardInputCopy_ = kNoFile;
@@ -94,20 +104,26 @@ bool Maker::ReadInputs() {
   return done;
 }
 
-// The library written so far goes; the inputs are read once more, and the quotes written drawn
-// over all that could be.
-bool Maker::ReadAgainDrawing(FileHandle file) {
+// The quotes written are to be drawn over all that could be written.
+void Maker::PrepareDraw() {
+  draw_ = Draw{};
+  draw_.on = true;
+  draw_.quotes = static_cast<std::uint64_t>(result_.written) + result_.noRoom;
+  draw_.wanted = static_cast<std::uint64_t>(kNumbers - options_->start);
+}
+
+// The library written so far goes, and the inputs are read once more.
+bool Maker::ReadAgain(FileHandle file) {
   if (!out_.Flush() || !Rewind(file) || !CutFile(file)) {
     ReportFailure("cannot write",
                   options_->output != nullptr ? target_.data() : "a temporary file");
     return false;
   }
   out_.Attach(file);
-  draw_ = Draw{};
-  draw_.on = true;
-  draw_.quotes = static_cast<std::uint64_t>(result_.written) + result_.noRoom;
-  draw_.wanted = static_cast<std::uint64_t>(kNumbers - options_->start);
+  draw_.seen = draw_.taken = 0;
   drawRandom_ = SplitMix(~options_->seed);
+  writtenUtf8_ = true;
+  writtenHigh_ = false;
   result_ = MakeResult{};
   composer_.ResetCounts();
   lstShifted_ = 0;

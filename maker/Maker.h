@@ -73,7 +73,9 @@ class Maker {
   };
 
   bool ReadInputs();
-  bool ReadAgainDrawing(FileHandle file);
+  void PrepareDraw();
+  bool ReadAgain(FileHandle file);
+  void NoteWritten(const char* line, std::size_t size);
   bool ReadInput(const char* name);
   bool CheckUtf8(const char* name, std::uint64_t& line);
   FileHandle AsUtf8(FileHandle input, const char* name, bool& failed);
@@ -146,6 +148,11 @@ class Maker {
   };
   Draw draw_;
   SplitMix drawRandom_{0};
+  // Whether the text written so far, every byte of it, reads as UTF-8 (and has any byte that
+  // is not ASCII): the checker would take the whole library for UTF-8. The inputs are then
+  // read again, and characters that would read as UTF-8 set apart.
+  bool writtenUtf8_ = true;
+  bool writtenHigh_ = false;
   FileHandle standardInputCopy_ = kNoFile;
   std::array<char, 4096> target_;  // the file that OUTPUT names, links followed
   Replacement replacement_;        // the new file beside it

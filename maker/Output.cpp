@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "library/Text.h"
+#include "library/Utf8.h"
 #include "maker/Maker.h"
 #include "maker/Random.h"
 #include "maker/Reports.h"
@@ -23,9 +24,12 @@ void Maker::WriteEntry(int number) {
   header.Quote(number);
   headerOffsets_[static_cast<std::size_t>(result_.written++)] = out_.Offset();
   WriteLine(header.View().data(), header.View().size());
-  for (int k = 0; k < entry_.lines; ++k)
-    WriteLine(entry_.text.data() + static_cast<std::size_t>(k) * kBoxWidth,
-              entry_.lengths[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < entry_.lines; ++k) {
+    const char* line = entry_.text.data() + static_cast<std::size_t>(k) * kBoxWidth;
+    const std::size_t size = entry_.lengths[static_cast<std::size_t>(k)];
+    NoteWritten(line, size);
+    WriteLine(line, size);
+  }
   WriteLine("~", 1);
 }
 
@@ -39,7 +43,7 @@ bool Maker::Finish(FileHandle file, bool scratch) {
     ReportFailure("cannot write the shuffled numbers to", scratch ? "a temporary file" : where);
     return false;
   }
-  if (scratch) {  // the shuffled library goes on to standard output
+  if (scratch) {  // the finished library goes on to standard output
     if (!Rewind(file)) {
       ReportFailure("cannot read back a temporary file");
       return false;
@@ -54,7 +58,6 @@ bool Maker::Finish(FileHandle file, bool scratch) {
     }
     return true;
   }
-  if (options_->output == nullptr) return true;
   if (!replacement_.Finish()) {
     ReportFailure("cannot write", where);
     return false;
@@ -82,4 +85,17 @@ bool Maker::Shuffle(FileHandle file) {
       return false;
   }
   return true;
+}
+
+void Maker::NoteWritten(const char* line, std::size_t size) {
+  if (!writtenUtf8_) return;
+  Utf8Decoder decoder;
+  for (std::size_t k = 0; k < size; ++k) {
+    const auto byte = static_cast<unsigned char>(line[k]);
+    if (byte < 0x80 && !decoder.InSequence()) continue;
+    writtenHigh_ = true;
+    const std::int32_t result = decoder.Feed(byte);
+    if (result == Utf8Decoder::kInvalid || result == Utf8Decoder::kCut) writtenUtf8_ = false;
+  }
+  if (decoder.InSequence()) writtenUtf8_ = false;
 }

@@ -156,7 +156,10 @@ const LayoutCase kLayoutCases[] = {
     {"GuardOfTwoBlanksWraps", "12345 " + std::string(56, 'w') + " end\n",
      Quote(1, {"  12345 " + std::string(56, 'w'), "end"})},
     {"NotUtf8IsCodePage437", "caf\x82 \xE9t\xE9 \xC3\n", Quote(1, {"caf\x82 \xE9t\xE9 \xC3"})},
-    {"PairThatReadsAsUtf8SetApart", "\xDA\xBF box \xFF\n", Quote(1, {"\xDA \xBF box \xFF"})},
+    {"PairThatReadsAsUtf8SetApart", "\xE2\x94\x8C\xE2\x94\x90 box\n", Quote(1, {"\xDA \xBF box"})},
+    {"PairThatReadsAsUtf8OnceADeleteGoes", "\xDA\x7F\xBF box\n", Quote(1, {"\xDA \xBF box"})},
+    {"PairKeptWhereTheLibraryIsNoUtf8", "\xE2\x94\x8C\xE2\x94\x90 caf\xC3\xA9\n",
+     Quote(1, {"\xDA\xBF caf\x82"})},
     {"ParagraphFilledAnewWithItsIndent",
      "  A paragraph whose first line fits in the box, well within it,\n"
      "  and whose second line is wider than the box, so that it is filled anew\n"
