@@ -2,6 +2,7 @@
 // that any quote gives. It changes no file.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -9,9 +10,9 @@
 #include "checker/Report.h"
 #include "checker/StateCheck.h"
 #include "library/Bulletin.h"
+#include "platform/CodePageText.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
-#include "platform/Cp437.h"
 #include "platform/TextFile.h"
 #include "state/QuoteStat.h"
 #include "state/StateFile.h"
@@ -19,15 +20,17 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: CHECKLST DIR\n"
-    "       CHECKLST DIR NNNN [--txt] [--raw]\n"
+    "usage: CHECKLST [--codepage N] DIR\n"
+    "       CHECKLST [--codepage N] DIR NNNN [--txt] [--raw]\n"
     "\n"
     "Checks DIR/ZK-QUOTE.LST the way ZK-BBS reads it, lists every line where a bulletin\n"
     "will differ from what was written, and shows the rotation and the state in\n"
     "DIR/ZK-BBS.DAT. With a quote number it shows the bulletin that quote gives instead:\n"
-    "QUOTE.ANS, or QUOTE.TXT with --txt, in this terminal's characters, as a caller's code\n"
-    "page 437 terminal shows them; with --raw the bulletin's exact bytes. No file is\n"
-    "changed.\n"
+    "QUOTE.ANS, or QUOTE.TXT with --txt, in this terminal's characters, as a caller's\n"
+    "terminal shows them; with --raw the bulletin's exact bytes. No file is changed.\n"
+    "  --codepage N  the DOS code page of the library and of the callers' terminals:\n"
+    "                437 (the default), 737, 775, 850, 852, 855, 857, 860, 861, 862,\n"
+    "                863, 865, 866 or 869\n"
     "\n"
     "Exit status: 0 no finding, 1 findings or no such quote, 2 an error.\n"
     "CHECKLST --version prints its version.\n";
@@ -219,7 +222,7 @@ int Preview(const char* dir, const char* digits, Show show) {
   TextWriter txt;
   TextWriter ans;
   const FileHandle output = StandardOutput();
-  const TextWriter::Sink shown = show.raw ? WriteToFile : WriteCp437;
+  const TextWriter::Sink shown = show.raw ? WriteToFile : WriteShown;
   txt.Attach(output, show.txt ? shown : DropAll);
   ans.Attach(output, show.txt ? DropAll : shown);
   const bool matched = WriteBulletinsOf(library, qId, txt, ans);
@@ -245,6 +248,12 @@ int Preview(const char* dir, const char* digits, Show show) {
   Fail(kUsage);
 }
 
+bool IsCodePageNumber(const char* arg) {
+  const std::size_t size = std::strlen(arg);
+  return size > 0 && size <= 4 &&
+         std::all_of(arg, arg + size, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool IsQuoteNumber(const char* arg) {
   return std::strlen(arg) == 4 &&
          std::all_of(arg, arg + 4, [](char c) { return c >= '0' && c <= '9'; });
@@ -259,7 +268,18 @@ int main(int argc, char** argv) {
   Show show;
   for (int k = 1; k < argc; ++k) {
     const std::string_view arg = argv[k];
-    if (arg == "--txt" || arg == "--raw") {
+    if (arg == "--codepage" || arg.starts_with("--codepage=")) {
+      if (arg == "--codepage" && k + 1 == argc) Usage();
+      const char* value = arg == "--codepage" ? argv[++k] : argv[k] + std::strlen("--codepage=");
+      const CodePage* page = FindCodePage(IsCodePageNumber(value) ? std::atoi(value) : 0);
+      if (page == nullptr) {
+        Text reason;
+        reason << "CHECKLST: --codepage takes one of the code pages below, not " << value << "\n";
+        WriteToError(reason.View());
+        Usage();
+      }
+      ShowInCodePage(*page);
+    } else if (arg == "--txt" || arg == "--raw") {
       bool& given = arg == "--txt" ? show.txt : show.raw;
       if (given) Usage();
       given = true;

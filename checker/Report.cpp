@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library/Format.h"
+#include "platform/CodePageText.h"
 #include "platform/Console.h"
 
 namespace {
@@ -147,7 +148,8 @@ void Describe(Text& out, const Finding& f) {
     case kQuestionMarks:
       out << "line is mostly question marks (" << n << " of its " << f.extra
           << " characters besides blanks): what a conversion leaves of letters that code page "
-             "437 lacks; make the quote again from its source text (MAKELST leaves out such "
+          << ShownCodePage().number
+          << " lacks; make the quote again from its source text (MAKELST leaves out such "
              "quotes and counts what it writes as ?)";
       break;
     case kUtf8: {
@@ -159,8 +161,8 @@ void Describe(Text& out, const Finding& f) {
       out << std::string_view(code, static_cast<std::size_t>(end - code)) << " \"" << TextOf(f)
           << "\"";
       if (f.extra > 1) out << " and " << f.extra - 1 << " more";
-      out << ": code page 437 terminals show other characters for its " << TextOf(f).size()
-          << " bytes, and the box counts bytes, not columns";
+      out << ": code page " << ShownCodePage().number << " terminals show other characters for its "
+          << TextOf(f).size() << " bytes, and the box counts bytes, not columns";
       break;
     }
     case kCount:

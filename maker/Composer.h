@@ -22,7 +22,7 @@ class Composer {
   Composer(Emit emit, void* context) : layout_(emit, context) {}
 
   void BeginLine();
-  // One character of code page 437.
+  // One character of the code page.
   void Put(unsigned char c) {
     if (c >= 0x20 && c < 0x7F && escape_ == Escape::kNone) {
       ++column_;

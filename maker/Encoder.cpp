@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Cp437.h"
-
 namespace {
 
 // A run of characters with one transliteration.
@@ -53,16 +51,14 @@ static_assert(sizeof kPlainLetters - 1 == 0x180 - 0xC0);
 
 }  // namespace
 
-bool Encoder::Init() {
-  std::array<std::uint16_t, 128> characters;
+void Encoder::Init(const CodePage& page) {
   highCount_ = 0;
-  if (!Cp437HighCharacters(characters)) return false;
-  for (int k = 0; k < 128; ++k)
-    high_[static_cast<std::size_t>(highCount_++)] = {characters[static_cast<std::size_t>(k)],
-                                                     static_cast<unsigned char>(0x80 + k)};
+  for (std::size_t k = 0; k < page.high.size(); ++k)
+    if (page.high[k] != 0)
+      high_[static_cast<std::size_t>(highCount_++)] = {page.high[k],
+                                                       static_cast<unsigned char>(0x80 + k)};
   std::sort(high_.begin(), high_.begin() + highCount_,
             [](const Mapping& a, const Mapping& b) { return a.codePoint < b.codePoint; });
-  return true;
 }
 
 int Encoder::Encode(std::uint32_t codePoint, char* out, Form& form) const {

@@ -1,18 +1,18 @@
-// Unicode characters as code page 437 writes them: the system's converter for those the code
-// page has, a transliteration of our own for the rest, the same on every platform.
+// Unicode characters as a DOS code page writes them: those it has as themselves, the rest
+// transliterated to ASCII, the same on every platform.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "library/CodePage.h"
 
 class Encoder {
  public:
   // At most this many bytes stand for one character.
   static constexpr int kMaxBytes = 4;
 
-  // Takes the code page from the system's converter. False where it has no table for it:
-  // every character above ASCII is then transliterated.
-  bool Init();
+  void Init(const CodePage& page);
 
   // How a character is written.
   enum class Form { kItself, kTransliterated, kQuestionMark };

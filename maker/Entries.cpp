@@ -23,8 +23,10 @@ void Maker::EndEntry() {
   } else if (composer_.drawn()) {
     LeftOut(result_.drawn, "drawn or set as a table wider than the box");
   } else if (entry_.mostlyQuestionMarks) {
-    LeftOut(result_.mostlyQuestionMarks,
-            "a line mostly written as ? (characters that code page 437 lacks)");
+    Text reason;
+    reason << "a line mostly written as ? (characters that code page " << options_->codePage->number
+           << " lacks)";
+    LeftOut(result_.mostlyQuestionMarks, reason.View());
   } else if (entry_.tooTall) {
     Text reason;
     reason << "taller than " << options_->maxLines << " lines";

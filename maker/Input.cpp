@@ -124,7 +124,8 @@ bool Maker::ReadInput(const char* name) {
   return read;
 }
 
-// Whether the whole input is UTF-8: it is then converted, else taken as code page 437.
+// Whether the whole input is UTF-8: it is then converted, else taken as the library's code
+// page.
 bool Maker::CheckUtf8(const char* name, std::uint64_t& line) {
   Utf8Check check;
   line = 1;
@@ -150,7 +151,7 @@ bool Maker::CheckUtf8(const char* name, std::uint64_t& line) {
   return true;
 }
 
-// The input as UTF-8: itself where it is UTF-8 or taken as code page 437, else a copy
+// The input as UTF-8: itself where it is UTF-8 or taken as the library's code page, else a copy
 // converted from UTF-16 (which a byte-order mark tells) or from the encoding named.
 FileHandle Maker::AsUtf8(FileHandle input, const char* name, bool& failed) {
   failed = true;
@@ -169,8 +170,9 @@ FileHandle Maker::AsUtf8(FileHandle input, const char* name, bool& failed) {
     if (utf8_ || options_->encoding == nullptr) {
       if (!utf8_ && !repeating_) {
         Text note;
-        note << NameOf(name) << " is not UTF-8 (line " << line
-             << "): it is taken as code page 437; name another encoding with --encoding, "
+        note << NameOf(name) << " is not UTF-8 (line " << line << "): it is taken as code page "
+             << options_->codePage->number
+             << "; name another encoding with --encoding, "
                 "such as --encoding ISO-8859-1";
         Report(note.View());
       }

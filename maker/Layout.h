@@ -28,7 +28,7 @@ class Layout {
   Layout(Emit emit, void* context) : emit_(emit), context_(context) {}
 
   void BeginLine();
-  // One character of code page 437; blanks stand for TABs already.
+  // One character of the code page; blanks stand for TABs already.
   void Put(unsigned char c) {
     if (mode_ == Mode::kKept && length_ < kFastColumns) {
       line_[length_++] = static_cast<char>(c);

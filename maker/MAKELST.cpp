@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: MAKELST [--from fortune|lines|lst] [-o OUTPUT] [--start NNNN]\n"
-    "               [--shuffle[=SEED]] [--max-lines N] [--encoding NAME] [FILE...]\n"
+    "               [--shuffle[=SEED]] [--max-lines N] [--encoding NAME]\n"
+    "               [--codepage N] [FILE...]\n"
     "\n"
     "Makes a quote library for ZK-BBS from the FILEs, or from standard input where there\n"
     "is none or a FILE is -, and writes it to standard output or to OUTPUT.\n"
@@ -29,10 +30,12 @@ constexpr std::string_view kUsage =
     "                  order every time\n"
     "  --max-lines N   leave out quotes taller than N lines in the box (18)\n"
     "  --encoding NAME the encoding of FILEs that are not UTF-8, such as ISO-8859-1\n"
-    "                  (code page 437 when none is named; UTF-16 with a byte-order\n"
-    "                  mark is known without it)\n"
+    "                  (the library's code page when none is named; UTF-16 with a\n"
+    "                  byte-order mark is known without it)\n"
+    "  --codepage N    write the library in DOS code page N: 437 (the default), 737,\n"
+    "                  775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866 or 869\n"
     "\n"
-    "UTF-8 is converted to code page 437, TABs are expanded, a paragraph with a line\n"
+    "UTF-8 is converted to the code page, TABs are expanded, a paragraph with a line\n"
     "wider than the box is filled anew to it, and attributions that start with -- are\n"
     "set flush right.\n"
     "\n"
@@ -120,6 +123,12 @@ int ParseOptions(int argc, char** argv, MakeOptions& options) {
         UsageError("--shuffle= takes a number as its seed, not", value);
       options.shuffle = true;
       options.seed = number;
+    } else if (IsOption(arg, "--codepage")) {
+      const std::string_view value = ValueOf("--codepage", arg, k, argc, argv);
+      options.codePage =
+          ParseNumber(value, 1, 9999, number) ? FindCodePage(static_cast<int>(number)) : nullptr;
+      if (options.codePage == nullptr)
+        UsageError("--codepage takes one of the code pages below, not", value);
     } else if (IsOption(arg, "--max-lines")) {
       const std::string_view value = ValueOf("--max-lines", arg, k, argc, argv);
       if (!ParseNumber(value, 1, Maker::kMaxLines, number))
@@ -171,7 +180,8 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
     }
     if (result.mostlyQuestionMarks > 0) {
       out << comma << " " << result.mostlyQuestionMarks
-          << " with a line mostly written as ? (characters that code page 437 lacks)";
+          << " with a line mostly written as ? (characters that code page "
+          << options.codePage->number << " lacks)";
       comma = ",";
     }
     if (result.tooTall > 0) {

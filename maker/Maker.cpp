@@ -23,12 +23,7 @@ MakeResult Maker::Run(const MakeOptions& options) {
   writtenUtf8_ = true;
   writtenHigh_ = false;
   composer_.SetSeparating(false);
-  // Without the table every accented letter would be transliterated, silently.
-  if (!encoder_.Init()) {
-    Report("the system gives no table of code page 437's characters: nothing was written");
-    result_.status = 2;
-    return result_;
-  }
+  encoder_.Init(*options.codePage);
 
   FileHandle file = StandardOutput();
   bool scratch = false;

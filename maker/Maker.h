@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "library/CodePage.h"
 #include "library/Format.h"
 #include "library/Utf8.h"
 #include "maker/Composer.h"
@@ -28,8 +29,11 @@ struct MakeOptions {
   const char* const* inputs = nullptr;
   int inputCount = 0;
   bool quiet = false;  // nothing on the error stream, not even an error
-  // The encoding of the inputs that are not UTF-8; code page 437 where none is named.
+  // The encoding of the inputs that are not UTF-8; the library's code page where none is
+  // named.
   const char* encoding = nullptr;
+  // The code page the library is written in.
+  const CodePage* codePage = &DefaultCodePage();
 };
 
 struct MakeResult {

@@ -22,7 +22,7 @@ const Program kPrograms[] = {
     {"ZK-BBS", kShippedGenerator, std::string(kUsage)},
     {"EDITSTAT", kEditor, "usage: EDITSTAT [DIR]\n"},
     {"SHOWSTAT", kViewer, "usage: SHOWSTAT [DIR]\n"},
-    {"CHECKLST", kChecker, "usage: CHECKLST DIR\n"},
+    {"CHECKLST", kChecker, "usage: CHECKLST [--codepage N] DIR\n"},
 };
 
 TEST(ArgumentsTest, EveryProgramAnswersHelpAndVersion) {

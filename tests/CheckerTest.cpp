@@ -488,15 +488,16 @@ TEST_F(CheckerTest, WrongArgumentsAndAMissingLibrary) {
       {data.dir(), "--txt"},
       {data.dir(), "0001", "--txt", "--txt"},
       {data.dir(), "--all"},
+      {data.dir(), "--codepage"},
   };
   for (const auto& args : wrong) {
     SCOPED_TRACE(args.size());
     const RunResult run = RunProgram(kChecker, args, {});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.starts_with("usage: CHECKLST DIR\n")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("usage: CHECKLST [--codepage N] DIR\n")) << run.err;
   }
-  // A quote number that is none is said to be none before the usage.
+  // A quote number or a code page that is none is said to be none before the usage.
   for (const std::string number : {"12", "x", "00421", "004a"}) {
     SCOPED_TRACE(number);
     const RunResult run = RunProgram(kChecker, {data.dir(), number}, {});
@@ -505,9 +506,17 @@ TEST_F(CheckerTest, WrongArgumentsAndAMissingLibrary) {
                                     " is no quote number: it has four digits, as 0042\nusage: "))
         << run.err;
   }
+  for (const std::string page : {"1252", "8500", "x", ""}) {
+    SCOPED_TRACE(page);
+    const RunResult run = RunProgram(kChecker, {"--codepage=" + page, data.dir()}, {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with("CHECKLST: --codepage takes one of the code pages below, not " +
+                                    page + "\nusage: "))
+        << run.err;
+  }
   const RunResult help = RunProgram(kChecker, {"--help"}, {});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: CHECKLST DIR\n"));
+  EXPECT_TRUE(help.out.starts_with("usage: CHECKLST [--codepage N] DIR\n"));
   EXPECT_EQ(help.err, "");
 
   for (const std::vector<std::string>& args :

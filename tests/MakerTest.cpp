@@ -349,6 +349,69 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
       << unknown.err;
 }
 
+// A library in each DOS code page: the letters of its language as themselves, those it lacks
+// as their plain letters, the rest as "?"; CHECKLST shows the letters again, and numbering the
+// library anew keeps its bytes.
+TEST_F(MakerTest, LibrariesInTheCodePagesOfOtherLanguages) {
+  struct Case {
+    int page;
+    std::string letters;  // UTF-8
+    std::string bytes;    // in the code page
+    std::string stroke;   // what becomes of "\u0141"
+  };
+  const Case cases[] = {
+      {437, "Café naïve Straße",
+       "Caf\x82 na\x8Bve Stra\xE1"
+       "e",
+       "L"},
+      {737, "Καλημέρα κόσμε", "\x89\x98\xA2\x9E\xA3\xE2\xA8\x98 \xA1\xE6\xA9\xA3\x9C", "L"},
+      {775, "Ąžuolas ėjo į Rygą", "\xB5\xD8uolas \xD3jo \xD4 Ryg\xD0", "\xAD"},
+      {850, "Ça coûte à Øresund",
+       "\x80"
+       "a co\x96te \x85 \x9Dresund",
+       "L"},
+      {852, "Zażółć gęślą jaźń", "Za\xBE\xA2\x88\x86 g\xA9\x98l\xA5 ja\xAB\xE4", "\x9D"},
+      {855, "Ђорђе Љубиша", "\x81\xD6\xE1\x80\xA8 \x91\xE7\xA2\xB7\xF5\xA0", "L"},
+      {857, "Ağaç İstanbul ılık şeker",
+       "A\xA7"
+       "a\x87 \x98stanbul \x8Dl\x8Dk \x9F"
+       "eker",
+       "L"},
+      {860, "Ação São João", "A\x87\x84o S\x84o Jo\x84o", "L"},
+      {861, "Þórður Ýr", "\x8D\xA2r\x8Cur \x97r", "L"},
+      {862, "שלום עולם", "\x99\x8C\x85\x8D \x92\x85\x8C\x8D", "L"},
+      {863, "Ça été où Élodie",
+       "\x80"
+       "a \x82t\x82 o\x97 \x90lodie",
+       "L"},
+      {865, "Blåbærsyltetøy",
+       "Bl\x86"
+       "b\x91rsyltet\x9By",
+       "L"},
+      {866, "Съешь же ещё этих булок",
+       "\x91\xEA\xA5\xE8\xEC \xA6\xA5 \xA5\xE9\xF1 \xED\xE2\xA8\xE5 \xA1\xE3\xAB\xAE\xAA", "L"},
+      {869, "Καλημέρα κόσμε", "\xB5\xD6\xE5\xE1\xE6\x9D\xEB\xD6 \xE4\xA2\xEC\xE6\xDE", "L"},
+  };
+  for (const Case& c : cases) {
+    const std::string page = std::to_string(c.page);
+    SCOPED_TRACE(page);
+    const RunResult run = Make({"--codepage", page}, c.letters + " \u0141\u20AC\u4E2D\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string library = Quote(1, {c.bytes + " " + c.stroke + "EUR?"});
+    EXPECT_EQ(run.out, library);
+    check.Write("ZK-QUOTE.LST", library);
+    const RunResult checked = RunProgram(kChecker, {"--codepage=" + page, check.dir()}, {});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    const RunResult shown =
+        RunProgram(kChecker, {"--codepage", page, check.dir(), "0001", "--txt"}, {});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find(c.letters + " " + (c.stroke == "L" ? "L" : "\u0141") + "EUR?"),
+              std::string::npos)
+        << shown.out;
+    EXPECT_EQ(Made({"--from", "lst", "--codepage", page}, library), library);
+  }
+}
+
 // Debian's collections in other languages, each made into one library: the checker finds
 // nothing in it, so no quote written is mostly "?".
 TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {

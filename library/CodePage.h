@@ -1,0 +1,45 @@
+// The DOS code pages a library may be written in. Their lower half is ASCII; the box of
+// QUOTE.ANS uses bytes that are the same double lines in every one of them, so a library in
+// the board's code page gives bulletins right on its callers' screens.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "library/Utf8.h"
+
+struct CodePage {
+  int number;
+  // The characters of bytes 0x80 to 0xFF; 0 where the byte stands for none.
+  std::array<std::uint16_t, 128> high;
+};
+
+// The code page of that number, or none where it is not one of those here.
+const CodePage* FindCodePage(int number);
+// 437, the IBM PC's own, which the bulletins' frame and the sample library are in.
+const CodePage& DefaultCodePage();
+// The numbers there are, as the usage lists them.
+constexpr const char* kCodePageNumbers =
+    "437, 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866, 869";
+
+// The character a byte shows; U+FFFD for one that stands for none.
+inline std::uint32_t CharacterOf(const CodePage& page, unsigned char byte) {
+  if (byte < 0x80) return byte;
+  const std::uint16_t c = page.high[byte - 0x80u];
+  return c != 0 ? c : 0xFFFD;
+}
+
+// `bytes` of text in `page` as UTF-8 in `out`, which has room for three times as many; the
+// count of bytes made.
+inline std::size_t ToUtf8(const CodePage& page, const char* bytes, std::size_t size, char* out) {
+  std::size_t made = 0;
+  for (std::size_t k = 0; k < size; ++k) {
+    const auto byte = static_cast<unsigned char>(bytes[k]);
+    if (byte < 0x80)
+      out[made++] = static_cast<char>(byte);
+    else
+      made += PutUtf8(out + made, CharacterOf(page, byte));
+  }
+  return made;
+}
