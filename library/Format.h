@@ -73,9 +73,10 @@ inline bool StartsWithFourDigits(const char* piece, long length) {
 }
 
 // A line of text more than half of whose characters, blanks aside, are question marks, and at
-// least three: what a conversion leaves of a script that the code page lacks.
+// least four: what a conversion leaves of a script that the code page lacks. Fewer are
+// someone's "- ???".
 inline bool IsMostlyQuestionMarks(std::uint64_t marks, std::uint64_t others) {
-  return marks >= 3 && marks > others;
+  return marks >= 4 && marks > others;
 }
 inline bool IsMostlyQuestionMarks(const char* line, std::size_t size) {
   std::uint64_t marks = 0;

@@ -415,15 +415,27 @@ TEST_F(MakerTest, LibrariesInTheCodePagesOfOtherLanguages) {
 // Debian's collections in other languages, each made into one library: the checker finds
 // nothing in it, so no quote written is mostly "?".
 TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
-  const std::pair<const char*, const char*> collections[] = {
-      {"es", nullptr}, {"pl", nullptr}, {"eo-iso3", "ISO-8859-3"}};
+  struct Collection {
+    const char* language;
+    std::vector<std::string> options;
+    std::string letters;  // that the library must hold, in its code page
+  };
+  const Collection collections[] = {
+      {"es", {}, ""},
+      {"pl", {}, ""},
+      {"eo-iso3", {"--encoding", "ISO-8859-3"}, ""},
+      // Polish in code page 852 keeps its letters: l with a stroke, a and e with an ogonek,
+      // s, z, c and n with an acute, z with a dot.
+      {"pl", {"--codepage", "852"}, "\x88\xA5\xA9\x98\xBE\xAB\x86\xE4"},
+      {"cs", {"--codepage", "852"}, "\xD8\xE7\x9F\xFD\xA7"},  // c, s, z, r, e with a caron
+      {"ru", {"--codepage", "866"}, "\xA6\xE9\xEA\xF1"},      // zhe, shcha, hard sign, yo
+  };
   int tried = 0;
-  for (const auto& [language, encoding] : collections) {
-    SCOPED_TRACE(language);
-    const std::string dir = std::string("/usr/share/games/fortunes/") + language;
+  for (const Collection& c : collections) {
+    SCOPED_TRACE(c.language + (c.options.empty() ? "" : " " + c.options.back()));
+    const std::string dir = std::string("/usr/share/games/fortunes/") + c.language;
     if (!std::filesystem::is_directory(dir)) continue;
-    std::vector<std::string> args;
-    if (encoding != nullptr) args = {"--encoding", encoding};
+    std::vector<std::string> args = c.options;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       const std::string path = entry.path().string();
       if (entry.is_regular_file() && !path.ends_with(".dat") && !path.ends_with(".u8"))
@@ -432,10 +444,16 @@ TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
     ++tried;
     const RunResult run = MakeLibrary(data.dir(), args);
     ASSERT_LE(run.status, 1) << run.err;
-    const RunResult check = Check(run.out);
-    EXPECT_EQ(check.status, 0) << check.out;
+    for (const char letter : c.letters)
+      EXPECT_NE(run.out.find(letter), std::string::npos) << static_cast<int>(letter & 0xFF);
+    std::vector<std::string> checkArgs{check.dir()};
+    if (c.options.size() == 2 && c.options[0] == "--codepage")
+      checkArgs.insert(checkArgs.begin(), c.options.begin(), c.options.end());
+    check.Write("ZK-QUOTE.LST", run.out);
+    const RunResult checked = RunProgram(kChecker, checkArgs, {});
+    EXPECT_EQ(checked.status, 0) << checked.out;
   }
-  if (tried == 0) GTEST_SKIP() << "fortunes-es, fortunes-pl and fortunes-eo-iso3 are not installed";
+  if (tried == 0) GTEST_SKIP() << "none of Debian's fortunes in other languages is installed";
 }
 
 // Drawing and tables wider than the box would be torn apart by wrapping: such a quote is

@@ -21,18 +21,6 @@ struct Cell {
 };
 using Row = std::vector<Cell>;  // the columns of one screen line, 1 at index 0
 
-std::string FindOnPath(const char* name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 std::string Cp437ToUtf8(const std::string& bytes) {
   iconv_t convert = iconv_open("UTF-8", "CP437");
   if (convert == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no CP437 in iconv");

@@ -125,7 +125,8 @@ class OutputCollector {
     while ((ready = poll(fds_, 2, timeoutMs)) < 0 && errno == EINTR) {
     }
     if (ready < 0) {
-      sinks_[1]->append("<the test could not poll the program's streams: ")
+      sinks_[1]
+          ->append("<the test could not poll the program's streams: ")
           .append(std::strerror(errno))
           .append(">");
       return false;
@@ -142,7 +143,8 @@ class OutputCollector {
         continue;
       }
       if (got < 0)
-        sinks_[i]->append("<the test could not read this stream: ")
+        sinks_[i]
+            ->append("<the test could not read this stream: ")
             .append(std::strerror(errno))
             .append(">");
       close(fds_[i].fd);
@@ -402,4 +404,16 @@ std::string StateFileBytes(std::string_view qId, int16_t qDay, int16_t qMon, int
     file.push_back(c);
   }
   return file;
+}
+
+std::string FindOnPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
 }

@@ -31,7 +31,7 @@ struct RunOptions {
   // program, still waiting for input, gets the signal `interrupt` (SIGTERM, SIGINT, ...).
   int interrupt = 0;
   std::string interruptOnce;
-  std::vector<std::string> env;      // variables set for this run alone, "NAME=VALUE"
+  std::vector<std::string> env;  // variables set for this run alone, "NAME=VALUE"
   // The largest file the program may write, in bytes: a write that would pass it stores
   // what fits and the next one fails, as on a full disk.
   std::optional<long> fileSizeLimit;
@@ -95,6 +95,8 @@ std::vector<std::string> KilledAtCall(long n);
 // Runs a program of this machine, such as a terminal emulator, directly: never through the
 // launcher that may start the programs under test.
 RunResult RunHostProgram(const std::vector<std::string>& command);
+// Where a program of this machine is on the PATH; empty where it is not.
+std::string FindOnPath(const char* name);
 
 // What the tests see of bytes that a program wrote to its console, such as a bulletin: on
 // Windows the CR of each CR LF is taken off, as it is of the programs' own console lines.
