@@ -1,8 +1,8 @@
-// MAKELST on any input: the first byte picks the input format and the options, the rest is
-// the input. Whatever it holds, the library that comes out of a fortune file or a list is one
-// in which the checker finds nothing at all. An old library numbered anew keeps its text, and
-// with it what the checker finds there; but the rotation reaches every quote where no line is
-// cut into pieces, and numbering it anew once more changes no byte.
+// MAKELST on any input: the first byte picks the input format and the options (a code page
+// among them), the rest is the input. Whatever it holds, the library that comes out of a fortune
+// file or a list is one in which the checker finds nothing at all. An old library numbered anew
+// keeps its text, and with it what the checker finds there; but the rotation reaches every quote
+// where no line is cut into pieces, and numbering it anew once more changes no byte.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.shuffle = (data[0] & 0x10) != 0;
   options.seed = data[0];
   if ((data[0] & 0x20) != 0) options.maxLines = 3;
+  if ((data[0] & 0x40) != 0) options.codePage = FindCodePage((data[0] & 0x80) != 0 ? 866 : 852);
   const char* const inputs[] = {input.c_str()};
   options.inputs = inputs;
   options.inputCount = 1;
