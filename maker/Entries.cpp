@@ -45,7 +45,8 @@ void Maker::EndEntry() {
 // a number, and the first the others.
 void Maker::LeftOut(std::uint64_t& count, std::string_view reason) {
   const bool noRoom = &count == &result_.noRoom;
-  const bool told = repeating_ ? noRoom : !(noRoom && options_->shuffle);
+  const bool told = telling_ == Telling::kAll || (noRoom ? telling_ == Telling::kOnlyNoRoom
+                                                         : telling_ == Telling::kAllButNoRoom);
   if (++count > kListedLeftOut || !told) return;
   Text where;
   where << NameOf(inputName_) << ":" << entry_.firstLine << ": left out: " << reason;

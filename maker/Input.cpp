@@ -109,7 +109,7 @@ bool Maker::ReadInput(const char* name) {
       read = false;
     }
   }
-  if (read && !repeating_) {
+  if (read && TellsNotes()) {
     if (const std::uint64_t after = reader_.CountBytesAfterEnd(); after > 0) {
       Text note;
       note << "a Ctrl-Z ends the text of " << NameOf(name) << "; the " << after
@@ -168,7 +168,7 @@ FileHandle Maker::AsUtf8(FileHandle input, const char* name, bool& failed) {
     reader_.Attach(input);
     if (!CheckUtf8(name, line)) return kNoFile;
     if (utf8_ || options_->encoding == nullptr) {
-      if (!utf8_ && !repeating_) {
+      if (!utf8_ && TellsNotes()) {
         Text note;
         note << NameOf(name) << " is not UTF-8 (line " << line << "): it is taken as code page "
              << options_->codePage->number

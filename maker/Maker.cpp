@@ -18,7 +18,7 @@ MakeResult Maker::Run(const MakeOptions& options) {
   composer_.ResetCounts();
   lstShifted_ = 0;
   lstKind_ = LstKind::kNone;
-  repeating_ = false;
+  telling_ = options.shuffle ? Telling::kAllButNoRoom : Telling::kAll;
   draw_ = Draw{};
   writtenUtf8_ = true;
   writtenHigh_ = false;
@@ -60,10 +60,12 @@ MakeResult Maker::Run(const MakeOptions& options) {
   }
   if (done && options.shuffle && result_.noRoom > 0) {
     PrepareDraw();
+    telling_ = Telling::kOnlyNoRoom;
     done = ReadAgain(file);
   }
   if (done && writtenHigh_ && writtenUtf8_) {
     composer_.SetSeparating(true);
+    telling_ = Telling::kNothing;
     done = ReadAgain(file);
   }
   if (standardInputCopy_ != kNoFile) {
@@ -125,6 +127,5 @@ bool Maker::ReadAgain(FileHandle file) {
   lstKind_ = LstKind::kNone;
   next_ = options_->start;
   entry_.open = false;
-  repeating_ = true;
   return ReadInputs();
 }

@@ -142,7 +142,13 @@ class Maker {
   std::uint64_t lstShifted_ = 0;
   // With --shuffle, where the inputs hold more quotes than there are numbers left, they are
   // read again and the quotes written drawn over all of them, each as likely as the next.
-  bool repeating_ = false;  // the second reading, which says nothing the first said
+  // What a reading of the inputs says: a reading again says nothing said before, and the one
+  // that draws the quotes names those left out for want of a number.
+  enum class Telling : std::uint8_t { kAll, kAllButNoRoom, kOnlyNoRoom, kNothing };
+  Telling telling_ = Telling::kAll;
+  bool TellsNotes() const {
+    return telling_ == Telling::kAll || telling_ == Telling::kAllButNoRoom;
+  }
   struct Draw {
     bool on = false;
     std::uint64_t quotes = 0;  // that could be written

@@ -522,12 +522,14 @@ TEST_F(MakerTest, ShuffleWithASeedIsRepeatable) {
 }
 
 // With more quotes than numbers, --shuffle draws the quotes written over all the inputs, not
-// only the first 9,999 of them; those left out are named wherever they stand.
+// only the first 9,999 of them; those left out are named wherever they stand, once, though
+// text that would read as UTF-8 throughout has the inputs read a third time.
 TEST_F(MakerTest, ShuffleDrawsFromTheWholeInput) {
   std::vector<std::string> args{"--shuffle=5"};
   for (int file = 0; file < 3; ++file) {
     std::string input;
-    for (int k = 0; k < 4000; ++k) input += "file " + std::to_string(file) + " quote\n%\n";
+    for (int k = 0; k < 4000; ++k)
+      input += "file " + std::to_string(file) + " quote \u250C\u2510\n%\n";
     const std::string name = "in" + std::to_string(file) + ".txt";
     data.Write(name, input);
     args.push_back(name);
@@ -536,7 +538,7 @@ TEST_F(MakerTest, ShuffleDrawsFromTheWholeInput) {
   EXPECT_EQ(run.status, 1);
   for (int file = 0; file < 3; ++file) {
     std::size_t count = 0;
-    const std::string text = "\nfile " + std::to_string(file) + " quote\r";
+    const std::string text = "\nfile " + std::to_string(file) + " quote \xDA \xBF\r";
     for (std::size_t at = 0; (at = run.out.find(text, at)) != std::string::npos; ++at) ++count;
     EXPECT_GT(count, 3000u) << "file " << file;  // 3,333 of each, as likely as any
   }
