@@ -12,18 +12,11 @@ Maker::Maker() : composer_(Receive, this) {}
 MakeResult Maker::Run(const MakeOptions& options) {
   options_ = &options;
   KeepQuiet(options.quiet);
-  result_ = MakeResult{};
-  next_ = options.start;
-  entry_.open = false;
-  composer_.ResetCounts();
-  lstShifted_ = 0;
-  lstKind_ = LstKind::kNone;
   telling_ = options.shuffle ? Telling::kAllButNoRoom : Telling::kAll;
   draw_ = Draw{};
-  writtenUtf8_ = true;
-  writtenHigh_ = false;
   composer_.SetSeparating(false);
   encoder_.Init(*options.codePage);
+  StartReading();
 
   FileHandle file = StandardOutput();
   bool scratch = false;
@@ -90,7 +83,19 @@ MakeResult Maker::Run(const MakeOptions& options) {
   return result_;
 }
 
-// Writes out the library, shuffles its numbers and puts it in place.
+// What each reading of the inputs starts from.
+void Maker::StartReading() {
+  result_ = MakeResult{};
+  composer_.ResetCounts();
+  lstShifted_ = 0;
+  lstKind_ = LstKind::kNone;
+  next_ = options_->start;
+  entry_.open = false;
+  draw_.seen = draw_.taken = 0;
+  drawRandom_ = SplitMix(~options_->seed);
+  writtenUtf8_ = true;
+  writtenHigh_ = false;
+}
 
 bool Maker::ReadInputs() {
   const char* const standardInput[] = {"-"};
@@ -117,15 +122,6 @@ bool Maker::ReadAgain(FileHandle file) {
     return false;
   }
   out_.Attach(file);
-  draw_.seen = draw_.taken = 0;
-  drawRandom_ = SplitMix(~options_->seed);
-  writtenUtf8_ = true;
-  writtenHigh_ = false;
-  result_ = MakeResult{};
-  composer_.ResetCounts();
-  lstShifted_ = 0;
-  lstKind_ = LstKind::kNone;
-  next_ = options_->start;
-  entry_.open = false;
+  StartReading();
   return ReadInputs();
 }

@@ -76,6 +76,7 @@ class Maker {
     std::array<std::uint8_t, kMaxLines> lengths;
   };
 
+  void StartReading();
   bool ReadInputs();
   void PrepareDraw();
   bool ReadAgain(FileHandle file);
