@@ -2,7 +2,6 @@
 // that any quote gives. It changes no file.
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -248,12 +247,6 @@ int Preview(const char* dir, const char* digits, Show show) {
   Fail(kUsage);
 }
 
-bool IsCodePageNumber(const char* arg) {
-  const std::size_t size = std::strlen(arg);
-  return size > 0 && size <= 4 &&
-         std::all_of(arg, arg + size, [](char c) { return c >= '0' && c <= '9'; });
-}
-
 bool IsQuoteNumber(const char* arg) {
   return std::strlen(arg) == 4 &&
          std::all_of(arg, arg + 4, [](char c) { return c >= '0' && c <= '9'; });
@@ -271,7 +264,7 @@ int main(int argc, char** argv) {
     if (arg == "--codepage" || arg.starts_with("--codepage=")) {
       if (arg == "--codepage" && k + 1 == argc) Usage();
       const char* value = arg == "--codepage" ? argv[++k] : argv[k] + std::strlen("--codepage=");
-      const CodePage* page = FindCodePage(IsCodePageNumber(value) ? std::atoi(value) : 0);
+      const CodePage* page = FindCodePage(std::string_view(value));
       if (page == nullptr) {
         Text reason;
         reason << "CHECKLST: --codepage takes one of the code pages below, not " << value << "\n";

@@ -182,6 +182,16 @@ const CodePage* FindCodePage(int number) {
   return nullptr;
 }
 
+const CodePage* FindCodePage(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) return nullptr;
+  int number = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return nullptr;
+    number = number * 10 + (c - '0');
+  }
+  return FindCodePage(number);
+}
+
 const CodePage& DefaultCodePage() {
   return kCodePages[0];
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "library/Utf8.h"
 
@@ -17,11 +18,10 @@ struct CodePage {
 
 // The code page of that number, or none where it is not one of those here.
 const CodePage* FindCodePage(int number);
+// The same for a number as a command line gives it: digits alone.
+const CodePage* FindCodePage(std::string_view digits);
 // 437, the IBM PC's own, which the bulletins' frame and the sample library are in.
 const CodePage& DefaultCodePage();
-// The numbers there are, as the usage lists them.
-constexpr const char* kCodePageNumbers =
-    "437, 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866, 869";
 
 // The character a byte shows; U+FFFD for one that stands for none.
 inline std::uint32_t CharacterOf(const CodePage& page, unsigned char byte) {

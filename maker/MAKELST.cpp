@@ -125,8 +125,7 @@ int ParseOptions(int argc, char** argv, MakeOptions& options) {
       options.seed = number;
     } else if (IsOption(arg, "--codepage")) {
       const std::string_view value = ValueOf("--codepage", arg, k, argc, argv);
-      options.codePage =
-          ParseNumber(value, 1, 9999, number) ? FindCodePage(static_cast<int>(number)) : nullptr;
+      options.codePage = FindCodePage(value);
       if (options.codePage == nullptr)
         UsageError("--codepage takes one of the code pages below, not", value);
     } else if (IsOption(arg, "--max-lines")) {

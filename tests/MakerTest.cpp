@@ -780,6 +780,8 @@ TEST_F(MakerTest, StandardInputAndUsage) {
                                              {"--start", "10000"},
                                              {"--max-lines", "0"},
                                              {"--shuffle=x"},
+                                             {"--codepage", "1252"},
+                                             {"--codepage=8500"},
                                              {"-x"},
                                              {"-o"}}) {
     const RunResult run = RunProgram(kMaker, args, {.input = "a\n"});
