@@ -65,6 +65,18 @@ class Utf8Check {
   std::size_t carried_ = 0;
 };
 
+// The index that strfile makes beside a fortune file, FILE.dat: it starts with its version, 1
+// or 2, as four bytes with the most significant first. Its bytes are no quotes.
+bool IsFortuneIndex(const char* name, FileHandle file) {
+  const std::string_view path = name;
+  if (!path.ends_with(".dat") || !Rewind(file)) return false;
+  unsigned char version[4] = {};
+  const long got = ReadFromFile(file, reinterpret_cast<char*>(version), sizeof version);
+  const bool index = got == 4 && version[0] == 0 && version[1] == 0 && version[2] == 0 &&
+                     (version[3] == 1 || version[3] == 2);
+  return Rewind(file) && index;
+}
+
 }  // namespace
 
 bool Maker::ReadInput(const char* name) {
@@ -75,6 +87,16 @@ bool Maker::ReadInput(const char* name) {
     ReportFailure("cannot open", name);
     return false;
   }
+  if (!standard && IsFortuneIndex(name, opened)) {
+    if (TellsNotes()) {
+      Text note;
+      note << name << " is the index of a fortune file, not quotes: it was not read";
+      Report(note.View());
+    }
+    CloseFile(opened);
+    return true;
+  }
+
   // The input is read twice, or more: a pipe, from a copy. Standard input is copied once, and
   // read from the copy each time it is named.
   FileHandle input = opened;

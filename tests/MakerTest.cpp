@@ -769,6 +769,24 @@ TEST_F(MakerTest, AFullDiskIsAnError) {
   EXPECT_NE(run.err.find("MAKELST: cannot write standard output"), std::string::npos) << run.err;
 }
 
+// The index files that strfile makes beside fortune files, as in Debian's directories, are
+// passed over with a note, where their offsets would have made quotes of stray bytes; a file
+// of quotes that only ends in .dat is read.
+TEST_F(MakerTest, FortuneIndexFilesAreNotRead) {
+  data.Write("one", "one\n%\ntwo\n");
+  data.Write("one.dat", std::string("\0\0\0\x02\0\0\0\x02\0\0\0\x04\0\0\0\x03\0\0\0\0%\0\0\0", 24) +
+                            std::string("\0\0\0\0\0\0AB\0\0CD", 12));
+  data.Write("quotes.dat", "three\n");
+  const RunResult run =
+      MakeLibrary(data.dir(), {"one", "one.dat", "quotes.dat"}, {.cwd = data.dir()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Quote(1, {"one"}) + Quote(2, {"two"}) + Quote(3, {"three"}));
+  EXPECT_NE(run.err.find("MAKELST: one.dat is the index of a fortune file, not quotes: it was "
+                         "not read\n"),
+            std::string::npos)
+      << run.err;
+}
+
 TEST_F(MakerTest, StandardInputAndUsage) {
   const RunResult piped = MakeLibrary(data.dir(), {"--from=lines", "-"}, {.input = "a\nb\n"});
   EXPECT_EQ(piped.status, 0);
