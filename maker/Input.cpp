@@ -107,9 +107,11 @@ bool Maker::ReadInput(const char* name) {
     input = OpenScratch();
     if (input == kNoFile) ReportFailure("cannot create a temporary file to read", NameOf(name));
     read = input != kNoFile;
-    for (long got; read && (got = ReadFromFile(opened, chunk_.data(), chunk_.size())) != 0;) {
-      read = got > 0 && WriteToFile(input, chunk_.data(), static_cast<std::size_t>(got));
-      if (!read) ReportFailure(got < 0 ? "cannot read" : "cannot copy", NameOf(name));
+    if (read) {
+      const Copied copied = CopyRest(opened, input, chunk_.data(), chunk_.size());
+      read = copied == Copied::kDone;
+      if (!read)
+        ReportFailure(copied == Copied::kReadFailed ? "cannot read" : "cannot copy", NameOf(name));
     }
     if (standard && input != kNoFile) standardInputCopy_ = input;
   }

@@ -48,15 +48,11 @@ bool Maker::Finish(FileHandle file, bool scratch) {
       ReportFailure("cannot read back a temporary file");
       return false;
     }
-    const FileHandle output = StandardOutput();
-    for (long got; (got = ReadFromFile(file, chunk_.data(), chunk_.size())) != 0;) {
-      if (got < 0 || !WriteToFile(output, chunk_.data(), static_cast<std::size_t>(got))) {
-        ReportFailure(got < 0 ? "cannot read back a temporary file"
-                              : "cannot write standard output");
-        return false;
-      }
-    }
-    return true;
+    const Copied copied = CopyRest(file, StandardOutput(), chunk_.data(), chunk_.size());
+    if (copied != Copied::kDone)
+      ReportFailure(copied == Copied::kReadFailed ? "cannot read back a temporary file"
+                                                  : "cannot write standard output");
+    return copied == Copied::kDone;
   }
   if (!replacement_.Finish()) {
     ReportFailure("cannot write", where);

@@ -45,6 +45,16 @@ bool CutFile(FileHandle file);
 
 bool CloseFile(FileHandle file);
 
+// Copies what is left of `from` to `to`, through `buffer`, and tells which side failed.
+enum class Copied : std::uint8_t { kDone, kReadFailed, kWriteFailed };
+inline Copied CopyRest(FileHandle from, FileHandle to, char* buffer, std::size_t size) {
+  for (long got; (got = ReadFromFile(from, buffer, size)) != 0;) {
+    if (got < 0) return Copied::kReadFailed;
+    if (!WriteToFile(to, buffer, static_cast<std::size_t>(got))) return Copied::kWriteFailed;
+  }
+  return Copied::kDone;
+}
+
 // Joins a directory and a file name with this platform's separator into `out`. The directory
 // is used exactly as given. False when the result does not fit in `size` bytes.
 bool JoinPath(char* out, std::size_t size, const char* dir, const char* name);

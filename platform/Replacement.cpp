@@ -76,10 +76,9 @@ bool Replacement::CopyInPlace() {
   bool missing = false;
   const FileHandle from = OpenForReading(temp_.data());
   const FileHandle to = OpenExistingForWriting(target_.data(), missing);
-  bool done = from != kNoFile && to != kNoFile && CutFile(to);
   std::array<char, 4096> chunk;
-  for (long got; done && (got = ReadFromFile(from, chunk.data(), chunk.size())) != 0;)
-    done = got > 0 && WriteToFile(to, chunk.data(), static_cast<std::size_t>(got));
+  bool done = from != kNoFile && to != kNoFile && CutFile(to) &&
+              CopyRest(from, to, chunk.data(), chunk.size()) == Copied::kDone;
   if (to != kNoFile) {
     if (!done) CutFile(to);
     done = CloseFile(to) && done;
