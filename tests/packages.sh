@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the .deb and the Windows .zip with CPack and checks them as a user would meet them:
-# lintian passes the .deb with no error or warning; the .zip holds the programs, the sample
-# library, the licence and the documents as Windows text; the .deb installed with dpkg (as
-# root) runs CHECKLST and ZK-BBS on the installed sample library and its manual pages render.
+# lintian passes the .deb with no error, warning or pedantic tag; the .zip holds the programs,
+# the sample library, the licence and the documents as Windows text; the .deb installed with
+# dpkg (as root) runs CHECKLST and ZK-BBS on the installed sample library and its manual pages
+# render.
 # The package is removed again.
 #
 #   tests/packages.sh
@@ -44,7 +45,11 @@ echo "$zip: the five programs, the sample library, the licence and the documents
 
 deb=$(ls build-pkg/zk-bbs_*_amd64.deb)
 lintian --fail-on error,warning "$deb" 2>/dev/null
-echo "$deb: lintian finds no error or warning"
+# Nor any of its pedantic and informational tags, but the words it reads in machine code.
+tags=$(lintian --pedantic --display-info --tag-display-limit 0 "$deb" 2>/dev/null |
+  grep -v ' spelling-error-in-binary ' || true)
+[ -z "$tags" ] || { printf '%s\n' "$tags" >&2; echo "$deb: lintian's tags above" >&2; exit 1; }
+echo "$deb: lintian finds no error, warning or pedantic tag"
 dpkg -i "$deb" >/dev/null
 trap 'dpkg -r zk-bbs >/dev/null' EXIT
 work=$(mktemp -d)
