@@ -5,7 +5,7 @@
 
 #include "library/Text.h"
 #include "maker/Maker.h"
-#include "maker/Reports.h"
+#include "platform/Diagnostics.h"
 
 void Maker::BeginEntry() {
   entry_.open = true;
@@ -50,7 +50,7 @@ void Maker::LeftOut(std::uint64_t& count, std::string_view reason) {
   if (++count > kListedLeftOut || !told) return;
   Text where;
   where << NameOf(inputName_) << ":" << entry_.firstLine << ": left out: " << reason;
-  Report(where.View());
+  Say(where.View());
 }
 
 void Maker::Receive(void* context, const char* line, std::size_t size) {

@@ -18,6 +18,11 @@
 
 enum class InputFormat : std::uint8_t { kFortune, kLines, kLst };
 
+// An input's name as the messages give it: "-" is standard input.
+inline std::string_view NameOf(const char* input) {
+  return std::string_view(input) == "-" ? std::string_view("standard input") : input;
+}
+
 struct MakeOptions {
   InputFormat from = InputFormat::kFortune;
   int start = 1;
@@ -28,7 +33,6 @@ struct MakeOptions {
   // The input files in order; "-" is standard input, as is an empty list.
   const char* const* inputs = nullptr;
   int inputCount = 0;
-  bool quiet = false;  // nothing on the error stream, not even an error
   // The encoding of the inputs that are not UTF-8; the library's code page where none is
   // named.
   const char* encoding = nullptr;

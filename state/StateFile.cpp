@@ -3,24 +3,34 @@
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 
-int ReadStateFile(const char* path, QuoteStat& record) {
+int ReadStateFile(const char* path, QuoteStat& record, SystemError& why) {
   TextReader file;
   record = DefaultRecord();
-  if (!file.Open(path)) return kStateNotOpened;
+  if (!file.Open(path)) {
+    why = file.failure();
+    return kStateNotOpened;
+  }
   RecordBytes bytes{};
   const std::size_t got = file.Read(bytes.data(), bytes.size());
   file.Close();
-  if (file.ReadFailed()) return kStateNotRead;
+  if (file.ReadFailed()) {
+    why = file.failure();
+    return kStateNotRead;
+  }
   record = FromBytes(bytes.data(), got);
   return static_cast<int>(got);
 }
 
-bool WriteStateFile(const char* path, const QuoteStat& record, bool alone) {
+bool WriteStateFile(const char* path, const QuoteStat& record, bool alone, SystemError& why) {
   TextWriter file;
-  if (!file.OpenReplacing(path, alone)) return false;
-  const RecordBytes bytes = ToBytes(record);
-  file.Write({bytes.data(), bytes.size()});
-  return file.Close();
+  bool written = file.OpenReplacing(path, alone);
+  if (written) {
+    const RecordBytes bytes = ToBytes(record);
+    file.Write({bytes.data(), bytes.size()});
+    written = file.Close();
+  }
+  if (!written) why = file.failure();
+  return written;
 }
 
 bool StateFileLocation::Set(const char* dir) {

@@ -2,10 +2,12 @@
 // holds: the quote reference, the day and month of the last change and the update option.
 
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
+#include "platform/Diagnostics.h"
 #include "state/QuoteStat.h"
 #include "state/StateFile.h"
 
@@ -32,41 +34,44 @@ void WriteReport(const QuoteStat& inQuote) {
   WriteToOutput("\n");
 }
 
-constexpr std::string_view kUsage =
-    "usage: SHOWSTAT [DIR]\n"
-    "\n"
-    "Prints the state that ZK-BBS.DAT in DIR, or in the current directory, holds: the quote\n"
-    "reference, the day and the month of the last change and the update option.\n";
+void WriteUsage(Writer write) {
+  write(
+      "usage: SHOWSTAT [DIR]\n"
+      "\n"
+      "Prints the state that ZK-BBS.DAT in DIR, or in the current directory, holds: the quote\n"
+      "reference, the day and the month of the last change and the update option.\n");
+}
+
+constexpr Program kProgram = {"SHOWSTAT", WriteUsage, 2};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  AnswerHelpAndVersion(argc, argv, "SHOWSTAT", kUsage);
-  if (argc > 2 || (argc == 2 && argv[1][0] == '\0')) {
-    WriteToError(kUsage);
-    return 2;
-  }
+  StartProgram(kProgram);
+  AnswerHelpAndVersion(argc, argv, kProgram);
+  if (argc > 2 || (argc == 2 && argv[1][0] == '\0')) UsageError();
   StateFileLocation file;
   if (!file.Set(argc == 2 ? argv[1] : nullptr)) {
-    WriteToError("SHOWSTAT: the directory name is too long\n");
-    return 2;
+    SayDirectoryTooLong(std::strlen(argv[1]), StateFileLocation::kMaxDirLength);
+    EndProgram(2);
   }
   QuoteStat inQuote;
-  const int got = ReadStateFile(file.path(), inQuote);
+  SystemError why;
+  const int got = ReadStateFile(file.path(), inQuote, why);
   WriteReport(inQuote);
   int status = 0;
   if (got == kStateNotOpened) {
     WriteToError(file.given() ? "\nZK-BBS.DAT file not found in the specified directory!\n"
                               : "\nZK-BBS.DAT file not found in the current directory!\n");
-    WriteFailure(file.path());
+    FileFailure(file.path(), why);
     status = 1;
   } else if (got == kStateNotRead) {
     WriteToError("\nZK-BBS.DAT file could not be read!\n");
-    WriteFailure(file.path());
+    FileFailure(file.path(), why);
     status = 1;
   } else if (got < static_cast<int>(kRecordSize)) {
     WriteToError("\nZK-BBS.DAT file is shorter than one state record!\n");
     status = 1;
   }
-  EndAfterOutput("SHOWSTAT", status, 2);
+  EndProgram(status);
 }
