@@ -140,35 +140,16 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
     SayWarning(
         "the library has no quote 0001: the generator starts from 0001 and comes back to it "
         "after the last quote, and shows an empty box there");
-  const std::uint64_t leftOut = result.tooLarge + result.drawn + result.mostlyQuestionMarks +
-                                result.tooTall + result.noRoom + result.noText;
-  if (leftOut > 0) {
+  if (result.LeftOutTotal() > 0) {
     Text out;
     out << "left out:";
     const char* comma = "";
-    if (result.tooLarge > 0) {
-      out << " " << result.tooLarge << " larger than 1 MiB";
+    for (std::size_t k = 0; k < result.leftOut.size(); ++k) {
+      if (result.leftOut[k] == 0) continue;
+      out << comma << " " << result.leftOut[k] << " ";
+      DescribeLeftOut(out, static_cast<LeftOutReason>(k), options, true);
       comma = ",";
     }
-    if (result.drawn > 0) {
-      out << comma << " " << result.drawn << " drawn or set as a table wider than the box";
-      comma = ",";
-    }
-    if (result.mostlyQuestionMarks > 0) {
-      out << comma << " " << result.mostlyQuestionMarks
-          << " with a line mostly written as ? (characters that code page "
-          << options.codePage->number << " lacks)";
-      comma = ",";
-    }
-    if (result.tooTall > 0) {
-      out << comma << " " << result.tooTall << " taller than " << options.maxLines << " lines";
-      comma = ",";
-    }
-    if (result.noRoom > 0) {
-      out << comma << " " << result.noRoom << " with no number left below 10000";
-      comma = ",";
-    }
-    if (result.noText > 0) out << comma << " " << result.noText << " with no text";
     Say(out.View());
   }
   Text counts;

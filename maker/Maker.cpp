@@ -50,7 +50,7 @@ MakeResult Maker::Run(const MakeOptions& options) {
     Say("no quote to write: nothing was written");
     done = false;
   }
-  if (done && options.shuffle && result_.noRoom > 0) {
+  if (done && options.shuffle && result_.LeftOut(LeftOutReason::kNoRoom) > 0) {
     PrepareDraw();
     telling_ = Telling::kOnlyNoRoom;
     done = ReadAgain(file);
@@ -76,9 +76,7 @@ MakeResult Maker::Run(const MakeOptions& options) {
     result_.status = 2;
     return result_;
   }
-  const std::uint64_t leftOut = result_.tooLarge + result_.drawn + result_.mostlyQuestionMarks +
-                                result_.tooTall + result_.noRoom + result_.noText;
-  result_.status = leftOut > 0 ? 1 : 0;
+  result_.status = result_.LeftOutTotal() > 0 ? 1 : 0;
   return result_;
 }
 
@@ -109,7 +107,8 @@ bool Maker::ReadInputs() {
 void Maker::PrepareDraw() {
   draw_ = Draw{};
   draw_.on = true;
-  draw_.quotes = static_cast<std::uint64_t>(result_.written) + result_.noRoom;
+  draw_.quotes =
+      static_cast<std::uint64_t>(result_.written) + result_.LeftOut(LeftOutReason::kNoRoom);
   draw_.wanted = static_cast<std::uint64_t>(kNumbers - options_->start);
 }
 

@@ -71,7 +71,17 @@ bool CheckDirectory(const char* path, SystemError& why) {
     why = {ERROR_DIRECTORY};
     return false;
   }
-  return true;
+  // A directory that may not be listed may not be entered either.
+  char pattern[kMaxPathSize];
+  if (!JoinPath(pattern, sizeof pattern, path, "*")) return true;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern, &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    return true;
+  }
+  why = {GetLastError()};
+  return why.code == ERROR_FILE_NOT_FOUND;
 }
 
 bool IsTerminal(FileHandle file) {
