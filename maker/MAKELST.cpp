@@ -27,8 +27,8 @@ void WriteUsage(Writer write) {
       "               [--codepage N] [FILE...]\n"
       "\n"
       "Makes a quote library for ZK-BBS from the FILEs, or from standard input where there\n"
-      "is none or a FILE is -, and writes it to standard output or to OUTPUT. Options may\n"
-      "stand anywhere; -- ends them.\n"
+      "is none or a FILE is -, and writes it to standard output or to OUTPUT. Options\n"
+      "may stand anywhere; -- ends them.\n"
       "  --from fortune  entries separated by lines of a single % (the default)\n"
       "  --from lines    a quote on each line that is not empty\n"
       "  --from lst      a quote library, numbered anew; comments and lines outside\n"
@@ -42,10 +42,10 @@ void WriteUsage(Writer write) {
       "  --encoding NAME the encoding of FILEs that are not UTF-8, such as ISO-8859-1\n"
       "                  (the library's code page when none is named; UTF-16 with a\n"
       "                  byte-order mark is known without it)\n");
-  constexpr std::string_view kLead = "  --codepage N    write the library in DOS code page N:";
+  constexpr std::string_view kLead = "  --codepage N    write the library in DOS code page N: ";
   constexpr std::string_view kIndent = "                  ";
   write(kLead);
-  WriteCodePageList(write, kLead.size() + 1, kIndent);
+  WriteCodePageList(write, kLead.size(), kIndent);
   write(
       "\n"
       "UTF-8 is converted to the code page, TABs are expanded, a paragraph with a line\n"
