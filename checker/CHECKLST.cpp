@@ -30,11 +30,11 @@ void WriteUsage(Writer write) {
       "DIR/ZK-BBS.DAT. With a quote number (one to four digits: 42 is 0042) it shows the\n"
       "bulletin that quote gives instead: QUOTE.ANS, or QUOTE.TXT with --txt, in this\n"
       "terminal's characters, as a caller's terminal shows them; with --raw the\n"
-      "bulletin's exact bytes. Options may stand anywhere. No file is changed.\n"
-      "  --codepage N  the DOS code page of the library and of the callers' terminals:\n");
-  constexpr std::string_view kIndent = "                ";
-  write(kIndent);
-  WriteCodePageList(write, kIndent.size(), kIndent);
+      "bulletin's exact bytes. Options may stand anywhere. No file is changed.\n");
+  WriteCodePageList(write,
+                    "  --codepage N  the DOS code page of the library and of the callers' "
+                    "terminals:\n                ",
+                    "                ");
   write(
       "\n"
       "Exit status: 0 no finding, 1 findings or no such quote, 2 an error.\n"

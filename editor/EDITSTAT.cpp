@@ -2,7 +2,6 @@
 // month of the last change and the update option, and writes them as ZK-BBS.DAT in the
 // directory given, or in the current one. Nothing is checked: what is typed is stored.
 
-#include <cstring>
 #include <string_view>
 
 #include "editor/Answers.h"
@@ -57,12 +56,8 @@ constexpr Program kProgram = {"EDITSTAT", WriteUsage, 2};
 int main(int argc, char** argv) {
   StartProgram(kProgram);
   AnswerHelpAndVersion(argc, argv, kProgram);
-  if (argc > 2 || (argc == 2 && argv[1][0] == '\0')) UsageError();
   StateFileLocation file;
-  if (!file.Set(argc == 2 ? argv[1] : nullptr)) {
-    SayDirectoryTooLong(std::strlen(argv[1]), StateFileLocation::kMaxDirLength);
-    EndProgram(2);
-  }
+  file.SetFromArguments(argc, argv);
   // Before the sysop types anything that could not be stored.
   if (SystemError why; !CheckDirectory(file.dir(), why)) {
     SayFailure("cannot use the directory", file.dir(), why);

@@ -200,9 +200,12 @@ const CodePage& DefaultCodePage() {
   return kCodePages[0];
 }
 
-void WriteCodePageList(void (*write)(std::string_view), std::size_t column,
+void WriteCodePageList(void (*write)(std::string_view), std::string_view lead,
                        std::string_view indent) {
   constexpr std::size_t kWidth = 80;
+  write(lead);
+  const std::size_t lineStart = lead.rfind('\n');
+  std::size_t column = lineStart == lead.npos ? lead.size() : lead.size() - lineStart - 1;
   const std::size_t count = std::size(kCodePages);
   for (std::size_t k = 0; k < count; ++k) {
     Text word;

@@ -42,10 +42,8 @@ void WriteUsage(Writer write) {
       "  --encoding NAME the encoding of FILEs that are not UTF-8, such as ISO-8859-1\n"
       "                  (the library's code page when none is named; UTF-16 with a\n"
       "                  byte-order mark is known without it)\n");
-  constexpr std::string_view kLead = "  --codepage N    write the library in DOS code page N: ";
-  constexpr std::string_view kIndent = "                  ";
-  write(kLead);
-  WriteCodePageList(write, kLead.size(), kIndent);
+  WriteCodePageList(
+      write, "  --codepage N    write the library in DOS code page N: ", "                  ");
   write(
       "\n"
       "UTF-8 is converted to the code page, TABs are expanded, a paragraph with a line\n"

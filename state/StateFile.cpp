@@ -1,5 +1,8 @@
 #include "state/StateFile.h"
 
+#include <cstring>
+
+#include "platform/Diagnostics.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 
@@ -31,6 +34,13 @@ bool WriteStateFile(const char* path, const QuoteStat& record, bool alone, Syste
   }
   if (!written) why = file.failure();
   return written;
+}
+
+void StateFileLocation::SetFromArguments(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && argv[1][0] == '\0')) UsageError();
+  if (Set(argc == 2 ? argv[1] : nullptr)) return;
+  SayDirectoryTooLong(std::strlen(argv[1]), kMaxDirLength);
+  EndProgram(2);
 }
 
 bool StateFileLocation::Set(const char* dir) {

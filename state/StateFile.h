@@ -34,6 +34,9 @@ class StateFileLocation {
 
   // `dir` is nullptr for the current directory. False when the path would not fit.
   bool Set(const char* dir);
+  // From the command line "PROGRAM [DIR]", whose errors end the program: the usage for more
+  // than one argument or an empty one, a line for a directory name too long.
+  void SetFromArguments(int argc, char** argv);
 
   bool given() const { return given_; }
   const char* dir() const { return given_ ? dir_ : "."; }

@@ -23,6 +23,10 @@ std::vector<std::string> Seam(std::initializer_list<std::string> settings) {
   return env;
 }
 
+std::vector<std::string> ReadFailsAtOnce(const std::string& name) {
+  return Seam({"ZKBBS_TEST_FAIL_READ=" + name, "ZKBBS_TEST_FAIL_READ_AT_ONCE=1"});
+}
+
 // Whether a line of `err` names `file`, as the last part of its path or as a name of its own
 // ("standard input"), followed by ": " and the system's reason; and, where `reason` is given,
 // whether that reason is it.
@@ -85,66 +89,62 @@ void DataDirectory(const Scratch& data) {
 }
 
 TEST(FailureTableTest, TheGenerator) {
-  RunTable(
-      kGenerator,
-      {
-          {"a data directory that is not there",
-           [](const Scratch&) {},
-           {"DIR/missing"},
-           {.today = "03-05"},
-           "missing",
-           254},
-          {"the library cannot be read",
-           DataDirectory,
-           {"DIR"},
-           {.today = "03-05",
-            .env = Seam({"ZKBBS_TEST_FAIL_READ=ZK-QUOTE.LST", "ZKBBS_TEST_FAIL_READ_AT_ONCE=1"})},
-           "ZK-QUOTE.LST",
-           252},
-          {"the state file cannot be read",
-           DataDirectory,
-           {"DIR"},
-           {.today = "03-05",
-            .env = Seam({"ZKBBS_TEST_FAIL_READ=ZK-BBS.DAT", "ZKBBS_TEST_FAIL_READ_AT_ONCE=1"})},
-           "ZK-BBS.DAT",
-           249},
-          {"the text bulletin cannot be closed",
-           DataDirectory,
-           {"DIR"},
-           {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_CLOSE=QUOTE.TXT"})},
-           "QUOTE.TXT",
-           254},
-          {"the new text bulletin cannot get its mode",
-           DataDirectory,
-           {"DIR"},
-           {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_FCHMOD=QUOTE.TXT"})},
-           "QUOTE.TXT",
-           254},
-          {"the library cannot be looked at once opened",
-           DataDirectory,
-           {"DIR"},
-           {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_FSTAT=ZK-QUOTE.LST"})},
-           "ZK-QUOTE.LST",
-           252,
-           std::strerror(EIO)},
-          // The write fails for want of room and the close after it fails too: the
-          // reason is the write's.
-          {"a full disk and then a failed close",
-           DataDirectory,
-           {"DIR"},
-           {.today = "03-05",
-            .env = Seam({"ZKBBS_TEST_FAIL_CLOSE=QUOTE.TXT"}),
-            .fileSizeLimit = 100},
-           "QUOTE.TXT",
-           254,
-           std::strerror(EFBIG)},
-          {"the new state file cannot be written",
-           DataDirectory,
-           {"DIR"},
-           {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_CLOSE=ZK-BBS.DAT"})},
-           "ZK-BBS.DAT",
-           251},
-      });
+  RunTable(kGenerator, {
+                           {"a data directory that is not there",
+                            [](const Scratch&) {},
+                            {"DIR/missing"},
+                            {.today = "03-05"},
+                            "missing",
+                            254},
+                           {"the library cannot be read",
+                            DataDirectory,
+                            {"DIR"},
+                            {.today = "03-05", .env = ReadFailsAtOnce("ZK-QUOTE.LST")},
+                            "ZK-QUOTE.LST",
+                            252},
+                           {"the state file cannot be read",
+                            DataDirectory,
+                            {"DIR"},
+                            {.today = "03-05", .env = ReadFailsAtOnce("ZK-BBS.DAT")},
+                            "ZK-BBS.DAT",
+                            249},
+                           {"the text bulletin cannot be closed",
+                            DataDirectory,
+                            {"DIR"},
+                            {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_CLOSE=QUOTE.TXT"})},
+                            "QUOTE.TXT",
+                            254},
+                           {"the new text bulletin cannot get its mode",
+                            DataDirectory,
+                            {"DIR"},
+                            {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_FCHMOD=QUOTE.TXT"})},
+                            "QUOTE.TXT",
+                            254},
+                           {"the library cannot be looked at once opened",
+                            DataDirectory,
+                            {"DIR"},
+                            {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_FSTAT=ZK-QUOTE.LST"})},
+                            "ZK-QUOTE.LST",
+                            252,
+                            std::strerror(EIO)},
+                           // The write fails for want of room and the close after it fails too: the
+                           // reason is the write's.
+                           {"a full disk and then a failed close",
+                            DataDirectory,
+                            {"DIR"},
+                            {.today = "03-05",
+                             .env = Seam({"ZKBBS_TEST_FAIL_CLOSE=QUOTE.TXT"}),
+                             .fileSizeLimit = 100},
+                            "QUOTE.TXT",
+                            254,
+                            std::strerror(EFBIG)},
+                           {"the new state file cannot be written",
+                            DataDirectory,
+                            {"DIR"},
+                            {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_CLOSE=ZK-BBS.DAT"})},
+                            "ZK-BBS.DAT",
+                            251},
+                       });
 }
 
 TEST(FailureTableTest, TheEditor) {
@@ -186,30 +186,28 @@ TEST(FailureTableTest, TheEditor) {
 }
 
 TEST(FailureTableTest, TheViewer) {
-  RunTable(
-      kViewer,
-      {
-          {"no state file", [](const Scratch&) {}, {"DIR"}, {}, "ZK-BBS.DAT", 1},
-          {"the state file cannot be read",
-           DataDirectory,
-           {"DIR"},
-           {.env = Seam({"ZKBBS_TEST_FAIL_READ=ZK-BBS.DAT", "ZKBBS_TEST_FAIL_READ_AT_ONCE=1"})},
-           "ZK-BBS.DAT",
-           1},
-          {"the state file cannot be looked at once opened",
-           DataDirectory,
-           {"DIR"},
-           {.env = Seam({"ZKBBS_TEST_FAIL_FSTAT=ZK-BBS.DAT"})},
-           "ZK-BBS.DAT",
-           1,
-           std::strerror(EIO)},
-          {"the report cannot be written",
-           DataDirectory,
-           {"DIR"},
-           {.output = "/dev/full"},
-           "standard output",
-           2},
-      });
+  RunTable(kViewer, {
+                        {"no state file", [](const Scratch&) {}, {"DIR"}, {}, "ZK-BBS.DAT", 1},
+                        {"the state file cannot be read",
+                         DataDirectory,
+                         {"DIR"},
+                         {.env = ReadFailsAtOnce("ZK-BBS.DAT")},
+                         "ZK-BBS.DAT",
+                         1},
+                        {"the state file cannot be looked at once opened",
+                         DataDirectory,
+                         {"DIR"},
+                         {.env = Seam({"ZKBBS_TEST_FAIL_FSTAT=ZK-BBS.DAT"})},
+                         "ZK-BBS.DAT",
+                         1,
+                         std::strerror(EIO)},
+                        {"the report cannot be written",
+                         DataDirectory,
+                         {"DIR"},
+                         {.output = "/dev/full"},
+                         "standard output",
+                         2},
+                    });
 }
 
 TEST(FailureTableTest, TheChecker) {
@@ -232,13 +230,13 @@ TEST(FailureTableTest, TheChecker) {
           {"the library cannot be read",
            DataDirectory,
            {"DIR"},
-           {.env = Seam({"ZKBBS_TEST_FAIL_READ=ZK-QUOTE.LST", "ZKBBS_TEST_FAIL_READ_AT_ONCE=1"})},
+           {.env = ReadFailsAtOnce("ZK-QUOTE.LST")},
            "ZK-QUOTE.LST",
            2},
           {"the state file cannot be read",
            DataDirectory,
            {"DIR"},
-           {.env = Seam({"ZKBBS_TEST_FAIL_READ=ZK-BBS.DAT", "ZKBBS_TEST_FAIL_READ_AT_ONCE=1"})},
+           {.env = ReadFailsAtOnce("ZK-BBS.DAT")},
            "ZK-BBS.DAT",
            2},
           // Two reads take the library in; the pass that finds a number of the state
@@ -283,26 +281,27 @@ TEST(FailureTableTest, TheMaker) {
                "A quote.\n\x1A"
                "after\n");
   };
+  const std::vector<std::string> toLibrary = {"in.txt", "-o", "out.lst"};
   RunTable(kMaker,
            {
                {"no such input", [](const Scratch&) {}, {"missing.txt"}, {}, "missing.txt", 2},
                {"the input cannot be read",
                 quotes,
-                {"in.txt", "-o", "out.lst"},
-                {.env = Seam({"ZKBBS_TEST_FAIL_READ=in.txt", "ZKBBS_TEST_FAIL_READ_AT_ONCE=1"})},
+                toLibrary,
+                {.env = ReadFailsAtOnce("in.txt")},
                 "in.txt",
                 2},
                // The input's first two bytes, the UTF-8 pass and the layout's pass take a
                // read each; the count of the bytes after the Ctrl-Z is the fourth.
                {"the bytes after a Ctrl-Z cannot be counted",
                 ctrlZ,
-                {"in.txt", "-o", "out.lst"},
+                toLibrary,
                 {.env = Seam({"ZKBBS_TEST_FAIL_READ=in.txt", "ZKBBS_TEST_FAIL_READ_AFTER=3"})},
                 "in.txt",
                 2},
                {"the new library cannot get its mode",
                 quotes,
-                {"in.txt", "-o", "out.lst"},
+                toLibrary,
                 {.env = Seam({"ZKBBS_TEST_FAIL_FCHMOD=out.lst"})},
                 "out.lst",
                 2},

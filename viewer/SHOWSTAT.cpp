@@ -2,7 +2,6 @@
 // holds: the quote reference, the day and month of the last change and the update option.
 
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 #include "platform/CommandLine.h"
@@ -49,12 +48,8 @@ constexpr Program kProgram = {"SHOWSTAT", WriteUsage, 2};
 int main(int argc, char** argv) {
   StartProgram(kProgram);
   AnswerHelpAndVersion(argc, argv, kProgram);
-  if (argc > 2 || (argc == 2 && argv[1][0] == '\0')) UsageError();
   StateFileLocation file;
-  if (!file.Set(argc == 2 ? argv[1] : nullptr)) {
-    SayDirectoryTooLong(std::strlen(argv[1]), StateFileLocation::kMaxDirLength);
-    EndProgram(2);
-  }
+  file.SetFromArguments(argc, argv);
   QuoteStat inQuote;
   SystemError why;
   const int got = ReadStateFile(file.path(), inQuote, why);
