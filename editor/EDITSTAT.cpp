@@ -82,9 +82,8 @@ int main(int argc, char** argv) {
   }
   SystemError why;
   if (!WriteStateFile(file.path(), settings, lock.state() == DirectoryLock::State::kHeld, why)) {
-    WriteToError(file.given()
-                     ? "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n"
-                     : "\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
+    SayOwnText(file.given() ? "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n"
+                            : "\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
     FileFailure(file.path(), why);
     EndProgram(1);
   }

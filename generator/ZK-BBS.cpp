@@ -47,8 +47,8 @@ void MakePath(char (&path)[kPathSize], const char* name) {
 [[noreturn]] void Fatal(std::string_view reason, const char* name, int status, SystemError why) {
   char path[kPathSize];
   MakePath(path, name);
-  WriteToError("\n\nFatal Error!");
-  WriteToError(reason);
+  SayOwnText("\n\nFatal Error!");
+  SayOwnText(reason);
   FileFailure(path, why);
   EndProgram(status);
 }
@@ -81,8 +81,8 @@ void GetQuoteInfo(QuoteStat& qInfo) {
     Fatal("\nThe ZK-BBS.DAT file could not be read in the specified directory.\n", kStateFileName,
           kStateUnreadable, why);
   if (got == kStateNotOpened) {
-    WriteToError("\nZK-BBS.DAT file not found in specified directory!");
-    WriteToError("\nUsing default settings...\n");
+    SayOwnText("\nZK-BBS.DAT file not found in specified directory!");
+    SayOwnText("\nUsing default settings...\n");
     if (!IsMissing(why)) FileFailure(DATPath, why);
   }
 }

@@ -58,11 +58,16 @@ void SayFailure(std::string_view what, std::string_view path, SystemError why,
   Line().Add(what).Add(" ").Add(path).Add(": ").Add(Describe(why)).Add(more).Write();
 }
 
+void SayOwnText(std::string_view text) {
+  if (program == nullptr || !program->silent) WriteToError(text);
+}
+
 void FileFailure(std::string_view path, SystemError why) {
-  WriteToError(path);
-  WriteToError(": ");
-  WriteToError(Describe(why));
-  WriteToError("\n");
+  const std::string_view words = Describe(why);
+  SayOwnText(path);
+  SayOwnText(": ");
+  SayOwnText(words);
+  SayOwnText("\n");
 }
 
 void SayDirectoryBusy(const char* dir) {

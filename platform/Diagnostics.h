@@ -35,6 +35,8 @@ void SayWarning(std::string_view message);
 // "NAME: what PATH: reason", and `more` after the reason.
 void SayFailure(std::string_view what, std::string_view path, SystemError why,
                 std::string_view more = {});
+// A DOS program's own text, byte for byte, as its batch files and logs know it.
+void SayOwnText(std::string_view text);
 // "PATH: reason", the line under a DOS program's own text.
 void FileFailure(std::string_view path, SystemError why);
 

@@ -56,16 +56,16 @@ int main(int argc, char** argv) {
   WriteReport(inQuote);
   int status = 0;
   if (got == kStateNotOpened) {
-    WriteToError(file.given() ? "\nZK-BBS.DAT file not found in the specified directory!\n"
-                              : "\nZK-BBS.DAT file not found in the current directory!\n");
+    SayOwnText(file.given() ? "\nZK-BBS.DAT file not found in the specified directory!\n"
+                            : "\nZK-BBS.DAT file not found in the current directory!\n");
     FileFailure(file.path(), why);
     status = 1;
   } else if (got == kStateNotRead) {
-    WriteToError("\nZK-BBS.DAT file could not be read!\n");
+    SayOwnText("\nZK-BBS.DAT file could not be read!\n");
     FileFailure(file.path(), why);
     status = 1;
   } else if (got < static_cast<int>(kRecordSize)) {
-    WriteToError("\nZK-BBS.DAT file is shorter than one state record!\n");
+    SayOwnText("\nZK-BBS.DAT file is shorter than one state record!\n");
     status = 1;
   }
   EndProgram(status);
