@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <regex>
 
 #include "tests/support/Generator.h"
 #include "tests/support/Tools.h"
@@ -65,30 +66,34 @@ TEST(OptionsTest, OptionsStandAnywhereAndTwoDashesEndThem) {
   }
 }
 
-// The code pages that the usage texts list are those that --codepage takes.
+// The usage texts of both programs list the same code pages, and each of them is one that
+// --codepage takes.
 TEST(OptionsTest, TheUsageListsTheCodePagesTaken) {
-  const std::string listed =
-      "437 (the default), 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866 or 869";
+  const std::regex list(R"(437 \(the default\)(, \d+)* or \d+)");
+  std::vector<std::string> listed;
   for (const std::string& program : {kChecker, kMaker}) {
-    SCOPED_TRACE(program);
     const RunResult help = RunProgram(program, {"--help"}, {});
     std::string text;  // the usage with its lines joined
     for (const char c : help.out) {
       if (c == '\r') continue;
-      if (c == '\n' || c == ' ') {
-        if (!text.empty() && text.back() != ' ') text += ' ';
-      } else {
+      if (c != '\n' && c != ' ')
         text += c;
-      }
+      else if (!text.empty() && text.back() != ' ')
+        text += ' ';
     }
-    EXPECT_NE(text.find(listed), std::string::npos) << help.out;
-    for (std::size_t at = 0; (at = listed.find_first_of("0123456789", at)) != listed.npos;) {
-      const std::size_t end = listed.find_first_not_of("0123456789", at);
-      const std::string page = listed.substr(at, end - at);
-      at = end;
-      const RunResult taken = RunProgram(kMaker, {"--codepage", page}, {.input = "A quote.\n"});
-      EXPECT_EQ(taken.status, 0) << page << taken.err;
-    }
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(text, found, list)) << help.out;
+    listed.push_back(found.str());
+  }
+  EXPECT_EQ(listed[0], listed[1]);
+  Scratch data;
+  data.Write("ZK-QUOTE.LST", "@0001\nA quote.\n~\n");
+  const std::regex number(R"(\d+)");
+  for (std::sregex_iterator page(listed[0].begin(), listed[0].end(), number), end; page != end;
+       ++page) {
+    SCOPED_TRACE(page->str());
+    EXPECT_EQ(RunProgram(kChecker, {"--codepage", page->str(), data.dir()}, {}).status, 0);
+    EXPECT_EQ(RunProgram(kMaker, {"--codepage", page->str()}, {.input = "A quote.\n"}).status, 0);
   }
 }
 
