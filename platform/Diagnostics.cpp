@@ -19,7 +19,7 @@ class Line {
   Line() { Add(program != nullptr ? program->name : "?").Add(": "); }
   Line& Add(std::string_view text) {
     const std::size_t room = std::min(text.size(), buffer_.size() - used_);
-    std::memcpy(buffer_.data() + used_, text.data(), room);
+    if (room > 0) std::memcpy(buffer_.data() + used_, text.data(), room);
     used_ += room;
     return *this;
   }

@@ -13,7 +13,7 @@ class Joined {
  public:
   Joined& operator<<(std::string_view text) {
     const std::size_t room = std::min(text.size(), buffer_.size() - used_);
-    std::memcpy(buffer_.data() + used_, text.data(), room);
+    if (room > 0) std::memcpy(buffer_.data() + used_, text.data(), room);
     used_ += room;
     return *this;
   }
