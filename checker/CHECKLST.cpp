@@ -12,27 +12,36 @@
 #include "platform/CodePageText.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
+#include "platform/Diagnostics.h"
+#include "platform/Options.h"
 #include "platform/TextFile.h"
 #include "state/QuoteStat.h"
 #include "state/StateFile.h"
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: CHECKLST [--codepage N] DIR\n"
-    "       CHECKLST [--codepage N] DIR NNNN [--txt] [--raw]\n"
-    "\n"
-    "Checks DIR/ZK-QUOTE.LST the way ZK-BBS reads it, lists every line where a bulletin\n"
-    "will differ from what was written, and shows the rotation and the state in\n"
-    "DIR/ZK-BBS.DAT. With a quote number it shows the bulletin that quote gives instead:\n"
-    "QUOTE.ANS, or QUOTE.TXT with --txt, in this terminal's characters, as a caller's\n"
-    "terminal shows them; with --raw the bulletin's exact bytes. No file is changed.\n"
-    "  --codepage N  the DOS code page of the library and of the callers' terminals:\n"
-    "                437 (the default), 737, 775, 850, 852, 855, 857, 860, 861, 862,\n"
-    "                863, 865, 866 or 869\n"
-    "\n"
-    "Exit status: 0 no finding, 1 findings or no such quote, 2 an error.\n"
-    "CHECKLST --version prints its version.\n";
+void WriteUsage(Writer write) {
+  write(
+      "usage: CHECKLST [--codepage N] DIR\n"
+      "       CHECKLST [--codepage N] DIR NNNN [--txt] [--raw]\n"
+      "\n"
+      "Checks DIR/ZK-QUOTE.LST the way ZK-BBS reads it, lists every line where a bulletin\n"
+      "will differ from what was written, and shows the rotation and the state in\n"
+      "DIR/ZK-BBS.DAT. With a quote number (one to four digits: 42 is 0042) it shows the\n"
+      "bulletin that quote gives instead: QUOTE.ANS, or QUOTE.TXT with --txt, in this\n"
+      "terminal's characters, as a caller's terminal shows them; with --raw the\n"
+      "bulletin's exact bytes. Options may stand anywhere. No file is changed.\n");
+  WriteCodePageList(write,
+                    "  --codepage N  the DOS code page of the library and of the callers' "
+                    "terminals:\n                ",
+                    "                ");
+  write(
+      "\n"
+      "Exit status: 0 no finding, 1 findings or no such quote, 2 an error.\n"
+      "CHECKLST --version prints its version.\n");
+}
+
+constexpr Program kProgram = {"CHECKLST", WriteUsage, 2};
 
 // Which bulletin a preview shows, and whether as its bytes or in this terminal's characters.
 struct Show {
@@ -42,43 +51,47 @@ struct Show {
 
 constexpr std::size_t kPathSize = 4096;
 
-[[noreturn]] void Fail(std::string_view message) {
-  WriteToError(message);
-  EndProcess(2);
-}
-
 // A file that could not be read, and the system's reason. The report so far stays. A file
 // that is missing may be there under a name in other letters, from a DOS or Windows copy.
-[[noreturn]] void CannotRead(const char* path, const char* dir = nullptr,
+[[noreturn]] void CannotRead(const char* path, SystemError why, const char* dir = nullptr,
                              const char* name = nullptr) {
   FlushOutput();
-  Text message;
-  message << "CHECKLST: cannot read " << path << ": " << FailureReason();
+  Text more;
   char other[256];
-  if (dir != nullptr && FailureWasMissing() && FindNameInOtherCase(dir, name, other, sizeof other))
-    message << "; there is " << other << ", but file names are case-sensitive here: name it "
-            << name;
-  Fail((message << "\n").View());
+  if (dir != nullptr && IsMissing(why) && FindNameInOtherCase(dir, name, other, sizeof other))
+    more << "; there is " << other << ", but file names are case-sensitive here: name it " << name;
+  SayFailure("cannot read", path, why, more.View());
+  EndProgram(2);
 }
 
 void MakePath(char (&path)[kPathSize], const char* dir, const char* name) {
   if (JoinPath(path, kPathSize, dir, name)) return;
-  Text message;
-  message << "CHECKLST: the directory name is too long: " << dir << "\n";
-  Fail(message.View());
+  SayDirectoryTooLong(std::strlen(dir), kPathSize - 2 - std::strlen(name));
+  EndProgram(2);
 }
 
 int NumberOf(const QuoteNumber& qId) {
   return HeaderNumber(qId.data(), static_cast<long>(qId.size()));
 }
 
+FirstMatch MatchOf(const QuoteEntry& entry) {
+  FirstMatch match;
+  match.matched = entry.matched;
+  match.firstLine = entry.firstLine;
+  match.headerLine = entry.headerLine;
+  return match;
+}
+
 // The first match of `qId` in the library: from the table for four digits, else by a pass of
 // its own.
 FirstMatch Lookup(const LibraryCheck& check, const char* LSTPath, const QuoteNumber& qId) {
   const int number = NumberOf(qId);
-  if (number < 0) return FindFirstMatch(LSTPath, qId);
-  const QuoteEntry& entry = check.Entry(number);
-  return {entry.matched, entry.firstLine, entry.headerLine};
+  if (number < 0) {
+    const FirstMatch match = FindFirstMatch(LSTPath, qId);
+    if (match.failed) CannotRead(LSTPath, match.failure);
+    return match;
+  }
+  return MatchOf(check.Entry(number));
 }
 
 void WriteQuote(Text& out, const QuoteNumber& qId) {
@@ -113,7 +126,7 @@ void DescribeLookup(Text& out, const LibraryCheck& check, const char* LSTPath,
   out << ", which no line matches, so quote 0001 instead";
   const QuoteEntry& one = check.Entry(1);
   if (one.matched)
-    WriteMatch(out, {one.matched, one.firstLine, one.headerLine});
+    WriteMatch(out, MatchOf(one));
   else
     out << ", an empty box";
 }
@@ -169,13 +182,14 @@ int Check(const char* dir) {
   static LibraryCheck check;  // the table of every number: too large for the stack
   char LSTPath[kPathSize];
   MakePath(LSTPath, dir, "ZK-QUOTE.LST");
-  if (!check.Run(LSTPath)) CannotRead(LSTPath, dir, "ZK-QUOTE.LST");
+  if (!check.Run(LSTPath)) CannotRead(LSTPath, check.failure(), dir, "ZK-QUOTE.LST");
 
   char DATPath[kPathSize];
   MakePath(DATPath, dir, kStateFileName);
   QuoteStat state;
-  const int got = ReadStateFile(DATPath, state);
-  if (got == kStateNotRead) CannotRead(DATPath);
+  SystemError why;
+  const int got = ReadStateFile(DATPath, state, why);
+  if (got == kStateNotRead) CannotRead(DATPath, why);
   QuoteNumber following = state.qId;
   following[0] = '@';
   AdvanceQuoteNumber(state.qId, following);
@@ -217,7 +231,7 @@ int Preview(const char* dir, const char* digits, Show show) {
   MakePath(LSTPath, dir, "ZK-QUOTE.LST");
   QuoteNumber qId = {'@', digits[0], digits[1], digits[2], digits[3]};
   TextReader library;
-  if (!library.Open(LSTPath)) CannotRead(LSTPath, dir, "ZK-QUOTE.LST");
+  if (!library.Open(LSTPath)) CannotRead(LSTPath, library.failure(), dir, "ZK-QUOTE.LST");
   TextWriter txt;
   TextWriter ans;
   const FileHandle output = StandardOutput();
@@ -225,7 +239,7 @@ int Preview(const char* dir, const char* digits, Show show) {
   txt.Attach(output, show.txt ? shown : DropAll);
   ans.Attach(output, show.txt ? DropAll : shown);
   const bool matched = WriteBulletinsOf(library, qId, txt, ans);
-  if (library.ReadFailed()) CannotRead(LSTPath);
+  if (library.ReadFailed()) CannotRead(LSTPath, library.failure());
   if (!matched) {
     Text out;
     out << "No line of ZK-QUOTE.LST matches quote " << std::string_view(digits, 4)
@@ -236,59 +250,66 @@ int Preview(const char* dir, const char* digits, Show show) {
   const bool txtWritten = txt.Close();
   const bool ansWritten = ans.Close();
   if (!txtWritten || !ansWritten) {
-    Text message;
-    message << "CHECKLST: cannot write standard output: " << FailureReason() << "\n";
-    Fail(message.View());
+    SayFailure("cannot write", "standard output", txtWritten ? ans.failure() : txt.failure());
+    EndProgram(2);
   }
   return 0;
 }
 
-[[noreturn]] void Usage() {
-  Fail(kUsage);
-}
-
-bool IsQuoteNumber(const char* arg) {
-  return std::strlen(arg) == 4 &&
-         std::all_of(arg, arg + 4, [](char c) { return c >= '0' && c <= '9'; });
+// A quote number of one to four digits, as four: 42 is 0042.
+bool ReadQuoteNumber(std::string_view arg, char (&digits)[4]) {
+  if (arg.empty() || arg.size() > 4 ||
+      !std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  std::fill_n(digits, 4 - arg.size(), '0');
+  std::memcpy(digits + 4 - arg.size(), arg.data(), arg.size());
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  AnswerHelpAndVersion(argc, argv, "CHECKLST", kUsage);
+  StartProgram(kProgram);
+  AnswerHelpAndVersion(argc, argv, kProgram);
   const char* operands[2] = {};
   int count = 0;
   Show show;
-  for (int k = 1; k < argc; ++k) {
-    const std::string_view arg = argv[k];
-    if (arg == "--codepage" || arg.starts_with("--codepage=")) {
-      if (arg == "--codepage" && k + 1 == argc) Usage();
-      const char* value = arg == "--codepage" ? argv[++k] : argv[k] + std::strlen("--codepage=");
-      const CodePage* page = FindCodePage(std::string_view(value));
-      if (page == nullptr) {
-        Text reason;
-        reason << "CHECKLST: --codepage takes one of the code pages below, not " << value << "\n";
-        WriteToError(reason.View());
-        Usage();
+  OptionReader args(argc, argv);
+  while (args.Next()) {
+    std::string_view value;
+    if (args.IsOperand()) {
+      if (count == 2) {
+        Text message;
+        UsageError(
+            (message << "one directory and one quote number at most, not also " << args.arg())
+                .View());
       }
+      operands[count++] = args.arg();
+    } else if (args.Take("--codepage", value)) {
+      const CodePage* page = FindCodePage(value);
+      if (page == nullptr)
+        OptionReader::BadValue("--codepage", "one of the code pages below", value);
       ShowInCodePage(*page);
-    } else if (arg == "--txt" || arg == "--raw") {
-      bool& given = arg == "--txt" ? show.txt : show.raw;
-      if (given) Usage();
+    } else if (args.Flag("--txt") || args.Flag("--raw")) {
+      bool& given = std::string_view(args.arg()) == "--txt" ? show.txt : show.raw;
+      if (given) {
+        Text message;
+        UsageError((message << args.arg() << " is given twice").View());
+      }
       given = true;
-    } else if (count < 2 && !arg.starts_with("--") && !arg.empty()) {
-      operands[count++] = argv[k];
     } else {
-      Usage();
+      args.Unknown();
     }
   }
-  if (count == 0 || (count == 1 && (show.txt || show.raw))) Usage();
-  if (count == 2 && !IsQuoteNumber(operands[1])) {
-    Text reason;
-    reason << "CHECKLST: " << operands[1] << " is no quote number: it has four digits, as 0042\n";
-    WriteToError(reason.View());
-    Usage();
+  if (count == 0 || operands[0][0] == '\0') UsageError();
+  if (count == 1 && (show.txt || show.raw))
+    UsageError("--txt and --raw show a quote's bulletin: give its number after DIR");
+  char digits[4];
+  if (count == 2 && !ReadQuoteNumber(operands[1], digits)) {
+    Text message;
+    UsageError(
+        (message << operands[1] << " is no quote number: it has one to four digits, as 42").View());
   }
-  const int status = count == 1 ? Check(operands[0]) : Preview(operands[0], operands[1], show);
-  EndAfterOutput("CHECKLST", status, 2);
+  const int status = count == 1 ? Check(operands[0]) : Preview(operands[0], digits, show);
+  EndProgram(status);
 }

@@ -56,7 +56,10 @@ struct LibraryCheck::Line {
 bool LibraryCheck::Run(const char* path) {
   Reset();
   TextReader library;
-  if (!library.Open(path)) return false;
+  if (!library.Open(path)) {
+    failure_ = library.failure();
+    return false;
+  }
   char scratch[qLen];
   Line line;
   const char* piece;
@@ -77,10 +80,12 @@ bool LibraryCheck::Run(const char* path) {
     if (length < 0) break;
     ReadPiece(piece, length, line);
   }
-  if (library.ReadFailed()) return false;
+  if (library.ReadFailed()) {
+    failure_ = library.failure();
+    return false;
+  }
   if (line.pieces > 0) EndLine(line);
-  Finish(library, path);
-  return true;
+  return Finish(library, path);
 }
 
 void LibraryCheck::Reset() {
@@ -92,15 +97,18 @@ void LibraryCheck::Reset() {
   open_ = kNone;
   last_ = 0;
   utf8_ = true;
+  failure_ = {};
 }
 
 namespace {
 
 // Whether the whole library reads as UTF-8, lines outside the quotes too, as the generator
-// reads it. A second pass, made only where some text looks like UTF-8.
-bool ReadsAsUtf8(TextReader& library, const char* path) {
+// reads it. A second pass, made only where some text looks like UTF-8. False in `read` when
+// the library could not be opened again or read to the end: the answer is then unknown.
+bool ReadsAsUtf8(TextReader& library, const char* path, bool& read) {
   library.Close();
-  if (!library.Open(path)) return false;
+  read = library.Open(path);
+  if (!read) return false;
   Utf8Decoder decoder;
   std::array<char, 64 * 1024> chunk;
   for (std::size_t got; (got = library.Read(chunk.data(), chunk.size())) > 0;) {
@@ -111,7 +119,8 @@ bool ReadsAsUtf8(TextReader& library, const char* path) {
       if (result == Utf8Decoder::kInvalid || result == Utf8Decoder::kCut) return false;
     }
   }
-  return !decoder.InSequence() && !library.ReadFailed();
+  read = !library.ReadFailed();
+  return !decoder.InSequence() && read;
 }
 
 }  // namespace
@@ -375,16 +384,27 @@ void LibraryCheck::ResolveOwners() {
   }
 }
 
-void LibraryCheck::Finish(TextReader& library, const char* path) {
+bool LibraryCheck::Finish(TextReader& library, const char* path) {
   if (open_ != kNone) CloseText(false);
-  if (const std::uint64_t after = library.CountBytesAfterEnd(); after > 0) {
+  const std::uint64_t after = library.CountBytesAfterEnd();
+  if (library.ReadFailed()) {
+    failure_ = library.failure();
+    return false;
+  }
+  if (after > 0) {
     const std::uint64_t line = library.AtLineStart() ? lineNumber_ : lineNumber_ - 1;
     Add({.line = line, .detail = after, .kind = FindingKind::kCtrlZ});
   }
   const auto utf8 = static_cast<std::size_t>(TextIndex(FindingKind::kUtf8));
   if (std::any_of(entries_.begin(), entries_.end(),
-                  [&](const QuoteEntry& entry) { return entry.textFindings[utf8] > 0; }))
-    utf8_ = ReadsAsUtf8(library, path);
+                  [&](const QuoteEntry& entry) { return entry.textFindings[utf8] > 0; })) {
+    bool read = false;
+    utf8_ = ReadsAsUtf8(library, path, read);
+    if (!read) {
+      failure_ = library.failure();
+      return false;
+    }
+  }
 
   last_ = 1;
   while (last_ + 1 < kNumbers && entries_[last_ + 1].matched) ++last_;
@@ -456,6 +476,7 @@ void LibraryCheck::Finish(TextReader& library, const char* path) {
     if (IsTextKind(finding.kind) && !Listed(listed[TextIndex(finding.kind)]))
       finding.kind = FindingKind::kCount;
   }
+  return true;
 }
 
 std::uint64_t LibraryCheck::FindingTotal() const {
@@ -486,10 +507,12 @@ FirstMatch FindFirstMatch(const char* path, const QuoteNumber& qId) {
   TextReader library;
   if (!library.Open(path)) {
     match.failed = true;
+    match.failure = library.failure();
     return match;
   }
   MatchLines lines{match};
   LookUp(library, qId, lines);
   match.failed = library.ReadFailed();
+  match.failure = library.failure();
   return match;
 }

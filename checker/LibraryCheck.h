@@ -78,8 +78,10 @@ class LibraryCheck {
   // At most this many findings of one kind are listed; the rest are counted.
   static constexpr std::uint64_t kListed = 100;
 
-  // Reads the library once. False when it cannot be opened.
+  // Reads the library once. False when it cannot be opened or read to the end; failure()
+  // then tells why.
   bool Run(const char* path);
+  SystemError failure() const { return failure_; }
 
   const QuoteEntry& Entry(int number) const { return entries_[number]; }
   // The rotation from 0001 runs through `Last()`: the first number after it matches nothing.
@@ -119,12 +121,13 @@ class LibraryCheck {
   void Store(Finding finding);
   void AddTextFinding(Finding finding);
   void ResolveOwners();
-  void Finish(TextReader& library, const char* path);
+  bool Finish(TextReader& library, const char* path);
 
   std::array<QuoteEntry, kNumbers> entries_;
   std::array<Finding, kMaxFindings> findings_;
   std::array<std::uint64_t, static_cast<int>(FindingKind::kCount)> totals_{};
   bool utf8_ = true;  // the whole library reads as UTF-8
+  SystemError failure_;
   std::size_t findingCount_ = 0;
   std::uint64_t pieces_ = 0;
   std::uint64_t lineNumber_ = 1;
@@ -140,5 +143,6 @@ struct FirstMatch {
   std::uint64_t firstLine = 0;
   std::uint64_t headerLine = 0;
   bool failed = false;  // the library could not be opened or read to the end
+  SystemError failure;  // why
 };
 FirstMatch FindFirstMatch(const char* path, const QuoteNumber& qId);

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "editor/Answers.h"
-#include "library/Text.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
+#include "platform/Diagnostics.h"
 #include "platform/DirectoryLock.h"
 #include "platform/TextFile.h"
 #include "state/QuoteStat.h"
@@ -41,24 +41,27 @@ void AskForSettings(AnswerReader& answers, QuoteStat& settings) {
 
 constexpr int kBusyStatus = 3;
 
-constexpr std::string_view kUsage =
-    "usage: EDITSTAT [DIR]\n"
-    "\n"
-    "Asks for the quote reference, the day and the month of the last change and the\n"
-    "update option, and writes them as ZK-BBS.DAT in DIR, or in the current directory.\n";
+void WriteUsage(Writer write) {
+  write(
+      "usage: EDITSTAT [DIR]\n"
+      "\n"
+      "Asks for the quote reference, the day and the month of the last change and the\n"
+      "update option, and writes them as ZK-BBS.DAT in DIR, or in the current directory.\n");
+}
+
+constexpr Program kProgram = {"EDITSTAT", WriteUsage, 2};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  AnswerHelpAndVersion(argc, argv, "EDITSTAT", kUsage);
-  if (argc > 2 || (argc == 2 && argv[1][0] == '\0')) {
-    WriteToError(kUsage);
-    return 2;
-  }
+  StartProgram(kProgram);
+  AnswerHelpAndVersion(argc, argv, kProgram);
   StateFileLocation file;
-  if (!file.Set(argc == 2 ? argv[1] : nullptr)) {
-    WriteToError("EDITSTAT: the directory name is too long\n");
-    return 2;
+  file.SetFromArguments(argc, argv);
+  // Before the sysop types anything that could not be stored.
+  if (SystemError why; !CheckDirectory(file.dir(), why)) {
+    SayFailure("cannot use the directory", file.dir(), why);
+    EndProgram(2);
   }
 
   QuoteStat settings{};  // what the answers leave unset is zero
@@ -66,21 +69,23 @@ int main(int argc, char** argv) {
   input.Attach(StandardInput());
   AnswerReader answers(input);
   AskForSettings(answers, settings);
-  FlushOutput();
+  FlushOutput();  // a dialogue that could not be shown is reported at the end
+  // An answer that could not be read is no answer of zero: nothing is stored.
+  if (input.ReadFailed()) {
+    SayFailure("cannot read", "standard input", input.failure(), "; nothing was stored");
+    EndProgram(2);
+  }
   const DirectoryLock lock(file.dir());
   if (lock.state() == DirectoryLock::State::kBusy) {
-    Text message;
-    message << "EDITSTAT: another run has held " << file.dir() << " for "
-            << DirectoryLock::kWaitSeconds << " seconds; gave up, nothing was stored\n";
-    WriteToError(message.View());
-    return kBusyStatus;
+    SayDirectoryBusy(file.dir());
+    EndProgram(kBusyStatus);
   }
-  if (!WriteStateFile(file.path(), settings, lock.state() == DirectoryLock::State::kHeld)) {
-    WriteToError(file.given()
-                     ? "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n"
-                     : "\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
-    WriteFailure(file.path());
-    return 1;
+  SystemError why;
+  if (!WriteStateFile(file.path(), settings, lock.state() == DirectoryLock::State::kHeld, why)) {
+    SayOwnText(file.given() ? "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n"
+                            : "\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
+    FileFailure(file.path(), why);
+    EndProgram(1);
   }
-  return 0;
+  EndProgram(0);
 }

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "library/Bulletin.h"
-#include "library/Text.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
+#include "platform/Diagnostics.h"
 #include "platform/DirectoryLock.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
@@ -28,25 +28,14 @@ char zkDir[kMaxDirLength + 1];
 // Whether this run holds the directory's lock, and so alone writes there.
 bool alone = false;
 
-constexpr std::string_view kUsage =
-    "\nFormat for running ZK-BBS.EXE:"
-    "\n\n     ZK-BBS [dirpath]"
-    "\n\nWhere [dirpath] is the name of the main ZK-BBS directory.\n";
-
-[[noreturn]] void Usage() {
-  WriteToError(kUsage);
-  EndProcess(255);
+void WriteUsage(Writer write) {
+  write(
+      "\nFormat for running ZK-BBS.EXE:"
+      "\n\n     ZK-BBS [dirpath]"
+      "\n\nWhere [dirpath] is the name of the main ZK-BBS directory.\n");
 }
 
-// Another run has held the directory for longer than any run takes: it is stuck, and this
-// one changes nothing.
-[[noreturn]] void Busy() {
-  Text message;
-  message << "ZK-BBS: another run has held " << zkDir << " for " << DirectoryLock::kWaitSeconds
-          << " seconds; gave up, nothing was changed\n";
-  WriteToError(message.View());
-  EndProcess(kBusyStatus);
-}
+constexpr Program kProgram = {"ZK-BBS", WriteUsage, 255};
 
 // zkDir holds at most 34 characters, so every path fits.
 void MakePath(char (&path)[kPathSize], const char* name) {
@@ -55,17 +44,18 @@ void MakePath(char (&path)[kPathSize], const char* name) {
 
 // The fatal error's two strings, then the file and the system's reason, and the end of the
 // run with `status`.
-[[noreturn]] void Fatal(std::string_view reason, const char* name, int status) {
+[[noreturn]] void Fatal(std::string_view reason, const char* name, int status, SystemError why) {
   char path[kPathSize];
   MakePath(path, name);
-  WriteToError("\n\nFatal Error!");
-  WriteToError(reason);
-  WriteFailure(path);
-  EndProcess(status);
+  SayOwnText("\n\nFatal Error!");
+  SayOwnText(reason);
+  FileFailure(path, why);
+  EndProgram(status);
 }
 
-// Reports a file that could not be opened or written and ends the run; kinds 1 to 4.
-void BadFile(int inErr) {
+// Reports a file that could not be opened or written, for the reason `why`, and ends the run;
+// kinds 1 to 4.
+void BadFile(int inErr, SystemError why) {
   struct Kind {
     std::string_view reason;
     const char* name;
@@ -77,7 +67,7 @@ void BadFile(int inErr) {
       {"\nUnable to write the new ZK-BBS.DAT file to the specified directory.\n", kStateFileName},
   };
   if (inErr < 1 || inErr > 4) return;
-  Fatal(kKinds[inErr - 1].reason, kKinds[inErr - 1].name, 255 - inErr);
+  Fatal(kKinds[inErr - 1].reason, kKinds[inErr - 1].name, 255 - inErr, why);
 }
 
 // A state file that is there but cannot be read is no missing one: the default state would
@@ -85,21 +75,22 @@ void BadFile(int inErr) {
 void GetQuoteInfo(QuoteStat& qInfo) {
   char DATPath[kPathSize];
   MakePath(DATPath, kStateFileName);
-  const int got = ReadStateFile(DATPath, qInfo);
+  SystemError why;
+  const int got = ReadStateFile(DATPath, qInfo, why);
   if (got == kStateNotRead)
     Fatal("\nThe ZK-BBS.DAT file could not be read in the specified directory.\n", kStateFileName,
-          kStateUnreadable);
+          kStateUnreadable, why);
   if (got == kStateNotOpened) {
-    WriteToError("\nZK-BBS.DAT file not found in specified directory!");
-    WriteToError("\nUsing default settings...\n");
-    if (!FailureWasMissing()) WriteFailure(DATPath);
+    SayOwnText("\nZK-BBS.DAT file not found in specified directory!");
+    SayOwnText("\nUsing default settings...\n");
+    if (!IsMissing(why)) FileFailure(DATPath, why);
   }
 }
 
 void WriteDATFile(QuoteStat newQinfo) {
   char DATPath[kPathSize];
   MakePath(DATPath, kStateFileName);
-  if (!WriteStateFile(DATPath, newQinfo, alone)) BadFile(4);
+  if (SystemError why; !WriteStateFile(DATPath, newQinfo, alone, why)) BadFile(4, why);
 }
 
 void CompareQuote(QuoteStat qInfo, bool& needNewQ) {
@@ -132,9 +123,9 @@ void WriteFiles(QuoteStat& newQinfo) {
   TextWriter outfile1;
   TextWriter outfile2;
   TextReader infile2;
-  if (!outfile1.OpenReplacing(TXTPath, alone)) BadFile(1);
-  if (!outfile2.OpenReplacing(ANSPath, alone)) BadFile(2);
-  if (!infile2.Open(LSTPath)) BadFile(3);
+  if (!outfile1.OpenReplacing(TXTPath, alone)) BadFile(1, outfile1.failure());
+  if (!outfile2.OpenReplacing(ANSPath, alone)) BadFile(2, outfile2.failure());
+  if (!infile2.Open(LSTPath)) BadFile(3, infile2.failure());
   outfile1.Cut();
   outfile2.Cut();
   WriteTxtHeader(outfile1);
@@ -143,25 +134,25 @@ void WriteFiles(QuoteStat& newQinfo) {
   // A read that fails is no end of the library: the quote would be cut short, or taken for
   // absent and the rotation started again.
   const bool foundIt = CopyQuote(infile2, newQinfo.qId, outfile1, outfile2);
-  if (infile2.ReadFailed()) BadFile(3);
+  if (infile2.ReadFailed()) BadFile(3, infile2.failure());
   infile2.Close();
   if (!foundIt) {
     std::copy_n("0001", 4, &newQinfo.qId[1]);
     TextReader infile3;
-    if (!infile3.Open(LSTPath)) BadFile(3);
+    if (!infile3.Open(LSTPath)) BadFile(3, infile3.failure());
     CopyQuote(infile3, newQinfo.qId, outfile1, outfile2);
-    if (infile3.ReadFailed()) BadFile(3);
+    if (infile3.ReadFailed()) BadFile(3, infile3.failure());
   }
 
   WriteTxtFooter(outfile1);
   WriteAnsFooter(outfile2);
   if (!outfile1.Finish()) {
     outfile2.Discard();
-    BadFile(1);
+    BadFile(1, outfile1.failure());
   }
-  if (!outfile2.Finish()) BadFile(2);
-  if (!outfile1.Commit()) BadFile(1);
-  if (!outfile2.Commit()) BadFile(2);
+  if (!outfile2.Finish()) BadFile(2, outfile2.failure());
+  if (!outfile1.Commit()) BadFile(1, outfile1.failure());
+  if (!outfile2.Commit()) BadFile(2, outfile2.failure());
 }
 
 void SetNewQ(QuoteStat qInfo, QuoteStat& newQinfo) {
@@ -178,22 +169,27 @@ void SetNewQ(QuoteStat qInfo, QuoteStat& newQinfo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  AnswerHelpAndVersion(argc, argv, "ZK-BBS", kUsage, 255);
-  if (argc != 2) Usage();
+  StartProgram(kProgram);
+  AnswerHelpAndVersion(argc, argv, kProgram);
+  if (argc != 2) UsageError();
   const std::size_t length = std::strlen(argv[1]);
-  if (length > kMaxDirLength) {
-    Text message;
-    message << "ZK-BBS: the directory name has " << length << " characters, more than "
-            << kMaxDirLength << "; run ZK-BBS . from the data directory instead\n";
-    WriteToError(message.View());
-  }
-  if (length == 0 || length > kMaxDirLength) Usage();
+  if (length > kMaxDirLength)
+    SayDirectoryTooLong(length, kMaxDirLength, "; run ZK-BBS . from the data directory instead");
+  if (length == 0 || length > kMaxDirLength) UsageError();
   std::memcpy(zkDir, argv[1], length + 1);
+  // The files' own messages follow as for any directory; this line says why they fail.
+  if (SystemError why; !CheckDirectory(zkDir, why))
+    SayFailure("cannot use the data directory", zkDir, why);
 
   // From before the state is read until the new one is stored, no other run on this
   // directory reads or writes it.
   const DirectoryLock lock(zkDir);
-  if (lock.state() == DirectoryLock::State::kBusy) Busy();
+  if (lock.state() == DirectoryLock::State::kBusy) {
+    // Another run has held the directory for longer than any run takes: it is stuck, and
+    // this one changes nothing.
+    SayDirectoryBusy(zkDir);
+    EndProgram(kBusyStatus);
+  }
   alone = lock.state() == DirectoryLock::State::kHeld;
   QuoteStat qInfo;
   QuoteStat newQinfo;
@@ -204,5 +200,5 @@ int main(int argc, char** argv) {
     SetNewQ(qInfo, newQinfo);
     WriteDATFile(newQinfo);
   }
-  return 0;
+  EndProgram(0);
 }

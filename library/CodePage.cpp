@@ -1,6 +1,10 @@
 // The characters of bytes 0x80 to 0xFF in each DOS code page, in the order of the bytes.
 #include "library/CodePage.h"
 
+#include <iterator>
+
+#include "library/Text.h"
+
 namespace {
 
 constexpr CodePage kCodePages[] = {
@@ -194,4 +198,32 @@ const CodePage* FindCodePage(std::string_view digits) {
 
 const CodePage& DefaultCodePage() {
   return kCodePages[0];
+}
+
+void WriteCodePageList(void (*write)(std::string_view), std::string_view lead,
+                       std::string_view indent) {
+  constexpr std::size_t kWidth = 80;
+  write(lead);
+  const std::size_t lineStart = lead.rfind('\n');
+  std::size_t column = lineStart == lead.npos ? lead.size() : lead.size() - lineStart - 1;
+  const std::size_t count = std::size(kCodePages);
+  for (std::size_t k = 0; k < count; ++k) {
+    Text word;
+    word << kCodePages[k].number;
+    if (k == 0) word << " (the default)";
+    if (k + 2 < count) word << ",";
+    if (k + 2 == count) word << " or";
+    const std::size_t size = word.View().size();
+    if (k > 0 && column + 1 + size > kWidth) {
+      write("\n");
+      write(indent);
+      column = indent.size();
+    } else if (k > 0) {
+      write(" ");
+      ++column;
+    }
+    write(word.View());
+    column += size;
+  }
+  write("\n");
 }

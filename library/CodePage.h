@@ -23,6 +23,12 @@ const CodePage* FindCodePage(std::string_view digits);
 // 437, the IBM PC's own, which the bulletins' frame and the sample library are in.
 const CodePage& DefaultCodePage();
 
+// `lead`, then the numbers of the code pages here, "437 (the default), 737, ... 866 or 869",
+// and a line end, through `write`; a line that would pass 80 columns goes on after `indent`.
+// For the usage texts, which list them.
+void WriteCodePageList(void (*write)(std::string_view), std::string_view lead,
+                       std::string_view indent);
+
 // The character a byte shows; U+FFFD for one that stands for none.
 inline std::uint32_t CharacterOf(const CodePage& page, unsigned char byte) {
   if (byte < 0x80) return byte;

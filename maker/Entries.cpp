@@ -5,7 +5,7 @@
 
 #include "library/Text.h"
 #include "maker/Maker.h"
-#include "maker/Reports.h"
+#include "platform/Diagnostics.h"
 
 void Maker::BeginEntry() {
   entry_.open = true;
@@ -18,23 +18,19 @@ void Maker::BeginEntry() {
 void Maker::EndEntry() {
   composer_.EndQuote();
   entry_.open = false;
+  using enum LeftOutReason;
   if (entry_.tooLarge) {
-    LeftOut(result_.tooLarge, "larger than 1 MiB");
+    LeftOut(kTooLarge);
   } else if (composer_.drawn()) {
-    LeftOut(result_.drawn, "drawn or set as a table wider than the box");
+    LeftOut(kDrawn);
   } else if (entry_.mostlyQuestionMarks) {
-    Text reason;
-    reason << "a line mostly written as ? (characters that code page " << options_->codePage->number
-           << " lacks)";
-    LeftOut(result_.mostlyQuestionMarks, reason.View());
+    LeftOut(kMostlyQuestionMarks);
   } else if (entry_.tooTall) {
-    Text reason;
-    reason << "taller than " << options_->maxLines << " lines";
-    LeftOut(result_.tooTall, reason.View());
+    LeftOut(kTooTall);
   } else if (entry_.lines == 0) {
-    if (options_->from == InputFormat::kLst) LeftOut(result_.noText, "no text");
+    if (options_->from == InputFormat::kLst) LeftOut(kNoText);
   } else if (next_ >= kNumbers || !IsDrawn()) {
-    LeftOut(result_.noRoom, "no number left below 10000");
+    LeftOut(kNoRoom);
   } else {
     WriteEntry(next_++);
   }
@@ -43,14 +39,43 @@ void Maker::EndEntry() {
 // Counts a quote left out and, the first hundred of a reason, says where it stands. Where the
 // quotes written are drawn in a second reading, that reading names those left out for want of
 // a number, and the first the others.
-void Maker::LeftOut(std::uint64_t& count, std::string_view reason) {
-  const bool noRoom = &count == &result_.noRoom;
+void Maker::LeftOut(LeftOutReason reason) {
+  const bool noRoom = reason == LeftOutReason::kNoRoom;
   const bool told = telling_ == Telling::kAll || (noRoom ? telling_ == Telling::kOnlyNoRoom
                                                          : telling_ == Telling::kAllButNoRoom);
-  if (++count > kListedLeftOut || !told) return;
+  if (++result_.LeftOut(reason) > kListedLeftOut || !told) return;
   Text where;
-  where << NameOf(inputName_) << ":" << entry_.firstLine << ": left out: " << reason;
-  Report(where.View());
+  where << NameOf(inputName_) << ":" << entry_.firstLine << ": left out: ";
+  DescribeLeftOut(where, reason, *options_, false);
+  Say(where.View());
+}
+
+void DescribeLeftOut(Text& out, LeftOutReason reason, const MakeOptions& options, bool counted) {
+  using enum LeftOutReason;
+  const std::string_view with = counted ? "with " : "";
+  switch (reason) {
+    case kTooLarge:
+      out << "larger than 1 MiB";
+      break;
+    case kDrawn:
+      out << "drawn or set as a table wider than the box";
+      break;
+    case kMostlyQuestionMarks:
+      out << with << "a line mostly written as ? (characters that code page "
+          << options.codePage->number << " lacks)";
+      break;
+    case kTooTall:
+      out << "taller than " << options.maxLines << " lines";
+      break;
+    case kNoRoom:
+      out << with << "no number left below 10000";
+      break;
+    case kNoText:
+      out << with << "no text";
+      break;
+    case kCount:
+      break;
+  }
 }
 
 void Maker::Receive(void* context, const char* line, std::size_t size) {

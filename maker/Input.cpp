@@ -6,8 +6,8 @@
 #include "library/Text.h"
 #include "library/Utf8.h"
 #include "maker/Maker.h"
-#include "maker/Reports.h"
 #include "platform/Console.h"
+#include "platform/Diagnostics.h"
 #include "platform/Encoding.h"
 
 namespace {
@@ -84,14 +84,14 @@ bool Maker::ReadInput(const char* name) {
   const bool standard = std::strcmp(name, "-") == 0;
   const FileHandle opened = standard ? StandardInput() : OpenForReading(name);
   if (opened == kNoFile) {
-    ReportFailure("cannot open", name);
+    SayFailure("cannot open", name, LastFailure());
     return false;
   }
   if (!standard && IsFortuneIndex(name, opened)) {
     if (TellsNotes()) {
       Text note;
       note << name << " is the index of a fortune file, not quotes: it was not read";
-      Report(note.View());
+      Say(note.View());
     }
     CloseFile(opened);
     return true;
@@ -105,18 +105,20 @@ bool Maker::ReadInput(const char* name) {
     input = standardInputCopy_;
   } else if (!Rewind(opened)) {
     input = OpenScratch();
-    if (input == kNoFile) ReportFailure("cannot create a temporary file to read", NameOf(name));
+    if (input == kNoFile)
+      SayFailure("cannot create a temporary file to read", NameOf(name), LastFailure());
     read = input != kNoFile;
     if (read) {
       const Copied copied = CopyRest(opened, input, chunk_.data(), chunk_.size());
       read = copied == Copied::kDone;
       if (!read)
-        ReportFailure(copied == Copied::kReadFailed ? "cannot read" : "cannot copy", NameOf(name));
+        SayFailure(copied == Copied::kReadFailed ? "cannot read" : "cannot copy", NameOf(name),
+                   LastFailure());
     }
     if (standard && input != kNoFile) standardInputCopy_ = input;
   }
   if (read && input != opened && !Rewind(input)) {
-    ReportFailure("cannot read back the copy of", NameOf(name));
+    SayFailure("cannot read back the copy of", NameOf(name), LastFailure());
     read = false;
   }
   FileHandle text = kNoFile;
@@ -129,16 +131,20 @@ bool Maker::ReadInput(const char* name) {
     reader_.Attach(text);
     ReadLines();
     if (reader_.ReadFailed()) {
-      ReportFailure("cannot read", NameOf(name));
+      SayFailure("cannot read", NameOf(name), reader_.failure());
       read = false;
     }
   }
   if (read && TellsNotes()) {
-    if (const std::uint64_t after = reader_.CountBytesAfterEnd(); after > 0) {
+    const std::uint64_t after = reader_.CountBytesAfterEnd();
+    if (reader_.ReadFailed()) {
+      SayFailure("cannot read", NameOf(name), reader_.failure());
+      read = false;
+    } else if (after > 0) {
       Text note;
       note << "a Ctrl-Z ends the text of " << NameOf(name) << "; the " << after
            << (after == 1 ? " byte after it was not read" : " bytes after it were not read");
-      Report(note.View());
+      Say(note.View());
     }
   }
   reader_.Close();
@@ -168,7 +174,7 @@ bool Maker::CheckUtf8(const char* name, std::uint64_t& line) {
     line += lines(got - check.Carried());  // a sequence the block cuts holds no line end
   }
   if (reader_.ReadFailed()) {
-    ReportFailure("cannot read", NameOf(name));
+    SayFailure("cannot read", NameOf(name), reader_.failure());
     return false;
   }
   if (utf8_ && !check.Complete()) utf8_ = false;  // the data ended in a sequence
@@ -182,7 +188,7 @@ FileHandle Maker::AsUtf8(FileHandle input, const char* name, bool& failed) {
   unsigned char mark[2] = {};
   const long got = ReadFromFile(input, reinterpret_cast<char*>(mark), 2);
   if (got < 0 || !Rewind(input)) {
-    ReportFailure("cannot read", NameOf(name));
+    SayFailure("cannot read", NameOf(name), LastFailure());
     return kNoFile;
   }
   const bool utf16 =
@@ -198,40 +204,40 @@ FileHandle Maker::AsUtf8(FileHandle input, const char* name, bool& failed) {
              << options_->codePage->number
              << "; name another encoding with --encoding, "
                 "such as --encoding ISO-8859-1";
-        Report(note.View());
+        Say(note.View());
       }
       failed = !Rewind(input);
-      if (failed) ReportFailure("cannot read", NameOf(name));
+      if (failed) SayFailure("cannot read", NameOf(name), LastFailure());
       return input;
     }
     if (!Rewind(input)) {
-      ReportFailure("cannot read", NameOf(name));
+      SayFailure("cannot read", NameOf(name), LastFailure());
       return kNoFile;
     }
   }
   const FileHandle converted = OpenScratch();
   if (converted == kNoFile) {
-    ReportFailure("cannot create a temporary file to convert", NameOf(name));
+    SayFailure("cannot create a temporary file to convert", NameOf(name), LastFailure());
     return kNoFile;
   }
   bool done = true;
   if (utf16) {
     done = ConvertUtf16(input, converted, mark[0] == 0xFE);
-    if (!done) ReportFailure("cannot convert", NameOf(name));
+    if (!done) SayFailure("cannot convert", NameOf(name), LastFailure());
   } else {
     const Converted result = ConvertToUtf8(input, converted, options_->encoding);
     if (result == Converted::kUnknownEncoding) {
       Text message;
       message << "the system knows no encoding " << options_->encoding << " to read "
               << NameOf(name) << " in";
-      Report(message.View());
+      Say(message.View());
     } else if (result == Converted::kFailed) {
-      ReportFailure("cannot convert", NameOf(name));
+      SayFailure("cannot convert", NameOf(name), LastFailure());
     }
     done = result == Converted::kDone;
   }
   if (!done || !Rewind(converted)) {
-    if (done) ReportFailure("cannot read back the conversion of", NameOf(name));
+    if (done) SayFailure("cannot read back the conversion of", NameOf(name), LastFailure());
     CloseFile(converted);
     return kNoFile;
   }

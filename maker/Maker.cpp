@@ -4,14 +4,13 @@
 #include <string_view>
 
 #include "library/Text.h"
-#include "maker/Reports.h"
 #include "platform/Console.h"
+#include "platform/Diagnostics.h"
 
 Maker::Maker() : composer_(Receive, this) {}
 
 MakeResult Maker::Run(const MakeOptions& options) {
   options_ = &options;
-  KeepQuiet(options.quiet);
   telling_ = options.shuffle ? Telling::kAllButNoRoom : Telling::kAll;
   draw_ = Draw{};
   composer_.SetSeparating(false);
@@ -22,24 +21,24 @@ MakeResult Maker::Run(const MakeOptions& options) {
   bool scratch = false;
   if (options.output != nullptr) {
     if (!FollowLinks(options.output, target_.data(), target_.size())) {
-      Report("the name is too long:", options.output);
+      SayFailure("cannot write", options.output, LastFailure());
       return result_;
     }
     if (!IsOrdinaryOrMissing(target_.data())) {
       Text message;
       message << target_.data() << " is not an ordinary file, which -o would replace";
-      Report(message.View());
+      Say(message.View());
       return result_;
     }
     if (!replacement_.Begin(target_.data(), Replacement::Fallback::kNone, false)) {
-      ReportFailure("cannot create a new file beside", target_.data());
+      SayFailure("cannot create a new file beside", target_.data(), replacement_.failure());
       return result_;
     }
     file = replacement_.file();
   } else {  // the library may be written more than once before it is finished
     file = OpenScratch();
     if (file == kNoFile) {
-      ReportFailure("cannot create a temporary file to write the library in");
+      SayFailure("cannot create a temporary file to write", "the library", LastFailure());
       return result_;
     }
     scratch = true;
@@ -48,10 +47,10 @@ MakeResult Maker::Run(const MakeOptions& options) {
 
   bool done = ReadInputs();
   if (done && result_.written == 0) {
-    Report("no quote to write: nothing was written");
+    Say("no quote to write: nothing was written");
     done = false;
   }
-  if (done && options.shuffle && result_.noRoom > 0) {
+  if (done && options.shuffle && result_.LeftOut(LeftOutReason::kNoRoom) > 0) {
     PrepareDraw();
     telling_ = Telling::kOnlyNoRoom;
     done = ReadAgain(file);
@@ -77,9 +76,7 @@ MakeResult Maker::Run(const MakeOptions& options) {
     result_.status = 2;
     return result_;
   }
-  const std::uint64_t leftOut = result_.tooLarge + result_.drawn + result_.mostlyQuestionMarks +
-                                result_.tooTall + result_.noRoom + result_.noText;
-  result_.status = leftOut > 0 ? 1 : 0;
+  result_.status = result_.LeftOutTotal() > 0 ? 1 : 0;
   return result_;
 }
 
@@ -110,15 +107,17 @@ bool Maker::ReadInputs() {
 void Maker::PrepareDraw() {
   draw_ = Draw{};
   draw_.on = true;
-  draw_.quotes = static_cast<std::uint64_t>(result_.written) + result_.noRoom;
+  draw_.quotes =
+      static_cast<std::uint64_t>(result_.written) + result_.LeftOut(LeftOutReason::kNoRoom);
   draw_.wanted = static_cast<std::uint64_t>(kNumbers - options_->start);
 }
 
 // The library written so far goes, and the inputs are read once more.
 bool Maker::ReadAgain(FileHandle file) {
-  if (!out_.Flush() || !Rewind(file) || !CutFile(file)) {
-    ReportFailure("cannot write",
-                  options_->output != nullptr ? target_.data() : "a temporary file");
+  const bool flushed = out_.Flush();
+  if (!flushed || !Rewind(file) || !CutFile(file)) {
+    SayFailure("cannot write", options_->output != nullptr ? target_.data() : "a temporary file",
+               flushed ? LastFailure() : out_.failure());
     return false;
   }
   out_.Attach(file);

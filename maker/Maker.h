@@ -10,6 +10,7 @@
 
 #include "library/CodePage.h"
 #include "library/Format.h"
+#include "library/Text.h"
 #include "library/Utf8.h"
 #include "maker/Composer.h"
 #include "maker/Encoder.h"
@@ -17,6 +18,11 @@
 #include "platform/TextFile.h"
 
 enum class InputFormat : std::uint8_t { kFortune, kLines, kLst };
+
+// An input's name as the messages give it: "-" is standard input.
+inline std::string_view NameOf(const char* input) {
+  return std::string_view(input) == "-" ? std::string_view("standard input") : input;
+}
 
 struct MakeOptions {
   InputFormat from = InputFormat::kFortune;
@@ -28,7 +34,6 @@ struct MakeOptions {
   // The input files in order; "-" is standard input, as is an empty list.
   const char* const* inputs = nullptr;
   int inputCount = 0;
-  bool quiet = false;  // nothing on the error stream, not even an error
   // The encoding of the inputs that are not UTF-8; the library's code page where none is
   // named.
   const char* encoding = nullptr;
@@ -36,15 +41,32 @@ struct MakeOptions {
   const CodePage* codePage = &DefaultCodePage();
 };
 
+// Why a quote is left out, in the order the summary counts them.
+enum class LeftOutReason : std::uint8_t {
+  kTooLarge,             // a quote of an old library too large to keep whole
+  kDrawn,                // drawn wider than the box, which wrapping would tear
+  kMostlyQuestionMarks,  // a line of which most became "?"
+  kTooTall,
+  kNoRoom,  // no number left below 10000
+  kNoText,  // a quote of a library with nothing to show
+  kCount
+};
+
+// The reason as the messages give it: alone after the place of a quote ("left out: taller
+// than 18 lines"), or after a count in the summary (`counted`: "left out: 2 taller than 18
+// lines").
+void DescribeLeftOut(Text& out, LeftOutReason reason, const MakeOptions& options, bool counted);
+
 struct MakeResult {
   int status = 2;  // 0 written, 1 written with quotes left out, 2 an error (reported)
   int written = 0;
-  std::uint64_t tooTall = 0;
-  std::uint64_t noRoom = 0;
-  std::uint64_t noText = 0;               // quotes of a library with nothing to show
-  std::uint64_t mostlyQuestionMarks = 0;  // quotes with a line of which most became "?"
-  std::uint64_t drawn = 0;     // quotes drawn wider than the box, which wrapping would tear
-  std::uint64_t tooLarge = 0;  // quotes of an old library too large to keep whole
+  std::array<std::uint64_t, static_cast<std::size_t>(LeftOutReason::kCount)> leftOut{};
+  std::uint64_t& LeftOut(LeftOutReason reason) { return leftOut[static_cast<std::size_t>(reason)]; }
+  std::uint64_t LeftOutTotal() const {
+    std::uint64_t total = 0;
+    for (const std::uint64_t count : leftOut) total += count;
+    return total;
+  }
   std::uint64_t transliterated = 0;
   std::uint64_t questionMarks = 0;  // characters the code page has no form for
   Composer::Counts counts;
@@ -96,7 +118,7 @@ class Maker {
   void EndEntry();
   // At most this many quotes left out for a reason are named; all are counted.
   static constexpr std::uint64_t kListedLeftOut = 100;
-  void LeftOut(std::uint64_t& count, std::string_view reason);
+  void LeftOut(LeftOutReason reason);
   bool IsDrawn();
   void WriteEntry(int number);
   static void Receive(void* context, const char* line, std::size_t size);

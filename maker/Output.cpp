@@ -6,8 +6,8 @@
 #include "library/Utf8.h"
 #include "maker/Maker.h"
 #include "maker/Random.h"
-#include "maker/Reports.h"
 #include "platform/Console.h"
+#include "platform/Diagnostics.h"
 
 void Maker::WriteLine(const char* bytes, std::size_t size) {
   out_.Write({bytes, size});
@@ -36,30 +36,32 @@ void Maker::WriteEntry(int number) {
 bool Maker::Finish(FileHandle file, bool scratch) {
   const char* where = options_->output != nullptr ? target_.data() : "standard output";
   if (!out_.Flush()) {
-    ReportFailure("cannot write", scratch ? "a temporary file" : where);
+    SayFailure("cannot write", scratch ? "a temporary file" : where, out_.failure());
     return false;
   }
   if (options_->shuffle && !Shuffle(file)) {
-    ReportFailure("cannot write the shuffled numbers to", scratch ? "a temporary file" : where);
+    SayFailure("cannot write the shuffled numbers to", scratch ? "a temporary file" : where,
+               LastFailure());
     return false;
   }
   if (scratch) {  // the finished library goes on to standard output
     if (!Rewind(file)) {
-      ReportFailure("cannot read back a temporary file");
+      SayFailure("cannot read back", "a temporary file", LastFailure());
       return false;
     }
     const Copied copied = CopyRest(file, StandardOutput(), chunk_.data(), chunk_.size());
     if (copied != Copied::kDone)
-      ReportFailure(copied == Copied::kReadFailed ? "cannot read back a temporary file"
-                                                  : "cannot write standard output");
+      SayFailure(copied == Copied::kReadFailed ? "cannot read back" : "cannot write",
+                 copied == Copied::kReadFailed ? "a temporary file" : "standard output",
+                 LastFailure());
     return copied == Copied::kDone;
   }
   if (!replacement_.Finish()) {
-    ReportFailure("cannot write", where);
+    SayFailure("cannot write", where, replacement_.failure());
     return false;
   }
   if (!replacement_.Commit()) {
-    ReportFailure("cannot put the new library in place of", target_.data());
+    SayFailure("cannot put the new library in place of", target_.data(), replacement_.failure());
     return false;
   }
   return true;

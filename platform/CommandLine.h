@@ -4,21 +4,21 @@
 #include <string_view>
 
 #include "platform/Console.h"
+#include "platform/Diagnostics.h"
 
-// With the single argument --help, prints `usage` on standard output; with --version, the
-// program's name and version; either ends the program with status 0, or with `failed` when
-// standard output cannot be written. Any other command line is left to the program.
-inline void AnswerHelpAndVersion(int argc, char** argv, std::string_view name,
-                                 std::string_view usage, int failed = 2) {
+// With the single argument --help, prints the usage on standard output; with --version, the
+// program's name and version; either ends the program (EndProgram(0)). Any other command
+// line is left to the program.
+inline void AnswerHelpAndVersion(int argc, char** argv, const Program& program) {
   if (argc != 2) return;
   const std::string_view arg = argv[1];
   if (arg == "--help") {
-    WriteToOutput(usage);
-    EndAfterOutput(name, 0, failed);
+    program.usage(WriteToOutput);
+    EndProgram(0);
   }
   if (arg == "--version") {
-    WriteToOutput(name);
+    WriteToOutput(program.name);
     WriteToOutput(" " ZK_VERSION "\n");
-    EndAfterOutput(name, 0, failed);
+    EndProgram(0);
   }
 }

@@ -9,6 +9,7 @@ namespace {
 std::array<char, 512> outputBuffer;
 std::size_t outputUsed = 0;
 bool outputFailed = false;
+SystemError outputFailure;
 
 void Buffer(char c) {
   if (outputUsed == outputBuffer.size()) FlushOutput();
@@ -38,30 +39,17 @@ void WriteToOutput(std::string_view text) {
 }
 
 bool FlushOutput() {
-  if (outputUsed > 0 && !WriteToFile(StandardOutput(), outputBuffer.data(), outputUsed))
+  if (outputUsed > 0 && !outputFailed &&
+      !WriteToFile(StandardOutput(), outputBuffer.data(), outputUsed)) {
     outputFailed = true;
+    outputFailure = LastFailure();
+  }
   outputUsed = 0;
   return !outputFailed;
 }
 
-void WriteFailure(const char* path) {
-  char full[kMaxPathSize];
-  const bool known = FullPath(path, full, sizeof full);
-  const std::string_view reason = FailureReason();
-  WriteToError(known ? full : path);
-  WriteToError(": ");
-  WriteToError(reason);
-  WriteToError("\n");
-}
-
-void EndAfterOutput(std::string_view program, int status, int failed) {
-  if (FlushOutput()) EndProcess(status);
-  const std::string_view reason = FailureReason();
-  WriteToError(program);
-  WriteToError(": cannot write standard output: ");
-  WriteToError(reason);
-  WriteToError("\n");
-  EndProcess(failed);
+SystemError OutputFailure() {
+  return outputFailure;
 }
 
 void EndProcess(int status) {

@@ -14,21 +14,16 @@ void WriteToError(std::string_view text);
 void WriteToOutput(std::string_view text);
 // False when this or any earlier write to standard output failed.
 bool FlushOutput();
-
-// A line on the error stream that names the file at `path`, from the root, and the system's
-// reason for the last call on it that failed: "/srv/bbs/QUOTE.TXT: No space left on device".
-void WriteFailure(const char* path);
+// Why the first write to standard output that failed did so.
+SystemError OutputFailure();
 
 // Standard input and output as file handles, for a TextReader or a TextWriter to attach to.
 // Output written through a handle bypasses the buffer: flush it first.
 FileHandle StandardInput();
 FileHandle StandardOutput();
 
-// Ends the process with an 8-bit exit status, after flushing standard output. Files still
+// Ends the process with an 8-bit exit status, after flushing standard output; the programs
+// end through EndProgram() (Diagnostics.h), which reports output that failed. Files still
 // open are closed by the system without writing out what their buffers hold, and new files
 // that were to replace old ones are removed (RemoveOnInterrupt()).
 [[noreturn]] void EndProcess(int status);
-
-// Ends a program whose work is what it writes on standard output: with `status` when all of
-// it was written, else with `failed`, after a line that names `program` and the reason.
-[[noreturn]] void EndAfterOutput(std::string_view program, int status, int failed);

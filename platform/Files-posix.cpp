@@ -33,20 +33,37 @@ bool Kept(bool succeeded) {
 
 }  // namespace
 
-const char* FailureReason() {
-  return std::strerror(lastFailure);
+SystemError LastFailure() {
+  return {static_cast<std::uint32_t>(lastFailure)};
 }
 
-bool FailureWasMissing() {
-  return lastFailure == ENOENT || lastFailure == ENOTDIR;
+bool IsMissing(SystemError error) {
+  return error.code == ENOENT || error.code == ENOTDIR;
 }
 
-bool FullPath(const char* path, char* out, std::size_t size) {
-  char cwd[kMaxPathSize];
-  const bool relative = path[0] != '/' && getcwd(cwd, sizeof cwd) != nullptr;
-  const int length = relative ? std::snprintf(out, size, "%s/%s", cwd, path)
-                              : std::snprintf(out, size, "%s", path);
-  return length >= 0 && static_cast<std::size_t>(length) < size;
+const char* Describe(SystemError error) {
+  return std::strerror(static_cast<int>(error.code));
+}
+
+bool CheckDirectory(const char* path, SystemError& why) {
+  struct stat status;
+  if (stat(path, &status) != 0) {
+    why = {static_cast<std::uint32_t>(errno)};
+    return false;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    why = {ENOTDIR};
+    return false;
+  }
+  if (access(path, X_OK) != 0) {
+    why = {static_cast<std::uint32_t>(errno)};
+    return false;
+  }
+  return true;
+}
+
+bool IsTerminal(FileHandle file) {
+  return isatty(static_cast<int>(file)) == 1;
 }
 
 FileHandle OpenForReading(const char* path) {
@@ -56,8 +73,9 @@ FileHandle OpenForReading(const char* path) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Failed(kNoFile);
   struct stat status;
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    if (S_ISDIR(status.st_mode)) errno = EISDIR;
+  const bool statted = fstat(fd, &status) == 0;
+  if (!statted || S_ISDIR(status.st_mode)) {
+    if (statted) errno = EISDIR;
     Failed(0);
     close(fd);
     return kNoFile;
@@ -126,7 +144,9 @@ bool FollowLinks(const char* path, char* out, std::size_t size) {
   if (lstat(path, &status) == 0 && S_ISLNK(status.st_mode) && realpath(path, resolved) != nullptr)
     path = resolved;
   const int length = std::snprintf(out, size, "%s", path);
-  return length >= 0 && static_cast<std::size_t>(length) < size;
+  if (length >= 0 && static_cast<std::size_t>(length) < size) return true;
+  errno = ENAMETOOLONG;
+  return Failed(false);
 }
 
 bool IsOrdinaryOrMissing(const char* path) {
@@ -173,14 +193,22 @@ FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
   const int fd = mkostemp(temp, O_CLOEXEC);
   if (fd < 0) return Failed(kNoFile);
   struct stat status;
+  bool moded;
   if (stat(path, &status) == 0) {
-    fchmod(fd, status.st_mode & 07777);
+    moded = fchmod(fd, status.st_mode & 07777) == 0;
     // Only a privileged process can give the file away; for others it is theirs already.
-    [[maybe_unused]] const bool given = fchown(fd, status.st_uid, status.st_gid) == 0;
+    [[maybe_unused]] const bool given = moded && fchown(fd, status.st_uid, status.st_gid) == 0;
   } else {
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    moded = fchmod(fd, 0666 & ~mask) == 0;
+  }
+  // A file that would not get the old one's permissions must not take its place.
+  if (!moded) {
+    Failed(0);
+    close(fd);
+    unlink(temp);
+    return kNoFile;
   }
   return fd;
 }
@@ -214,7 +242,7 @@ Moved MoveIntoPlace(const char* temp, const char* path) {
 }
 
 bool RemoveFile(const char* path) {
-  return unlink(path) == 0;
+  return Kept(unlink(path) == 0);
 }
 
 bool FindNameInOtherCase(const char* dir, const char* name, char* out, std::size_t size) {
@@ -291,8 +319,12 @@ bool FlushToDisk(FileHandle file) {
 
 bool Rewind(FileHandle file) {
   struct stat status;
-  return fstat(static_cast<int>(file), &status) == 0 && S_ISREG(status.st_mode) &&
-         lseek(static_cast<int>(file), 0, SEEK_SET) == 0;
+  if (fstat(static_cast<int>(file), &status) != 0) return Failed(false);
+  if (!S_ISREG(status.st_mode)) {
+    errno = ESPIPE;
+    return Failed(false);
+  }
+  return Kept(lseek(static_cast<int>(file), 0, SEEK_SET) == 0);
 }
 
 FileHandle OpenScratch() {
@@ -300,7 +332,10 @@ FileHandle OpenScratch() {
   char path[PATH_MAX];
   const int length = std::snprintf(path, sizeof path, "%s/zk-scratch.XXXXXX",
                                    dir != nullptr && dir[0] != '\0' ? dir : "/tmp");
-  if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) return kNoFile;
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
+    errno = ENAMETOOLONG;
+    return Failed(kNoFile);
+  }
   const int fd = mkostemp(path, O_CLOEXEC);
   if (fd < 0) return Failed(kNoFile);
   unlink(path);

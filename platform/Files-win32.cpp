@@ -38,28 +38,55 @@ FileHandle Opened(HANDLE handle) {
 
 }  // namespace
 
+SystemError LastFailure() {
+  return {lastFailure};
+}
+
 // The system's message, without the line end and the full stop that end it.
-const char* FailureReason() {
+const char* Describe(SystemError error) {
   static char text[256];
   DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                lastFailure, 0, text, sizeof text, nullptr);
+                                error.code, 0, text, sizeof text, nullptr);
   while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
                         text[length - 1] == '.' || text[length - 1] == ' '))
     --length;
   if (length == 0)
-    std::snprintf(text, sizeof text, "system error %lu", lastFailure);
+    std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(error.code));
   else
     text[length] = '\0';
   return text;
 }
 
-bool FailureWasMissing() {
-  return lastFailure == ERROR_FILE_NOT_FOUND || lastFailure == ERROR_PATH_NOT_FOUND;
+bool IsMissing(SystemError error) {
+  return error.code == ERROR_FILE_NOT_FOUND || error.code == ERROR_PATH_NOT_FOUND;
 }
 
-bool FullPath(const char* path, char* out, std::size_t size) {
-  const DWORD length = GetFullPathNameA(path, static_cast<DWORD>(size), out, nullptr);
-  return length > 0 && length < size;
+bool CheckDirectory(const char* path, SystemError& why) {
+  const DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    why = {GetLastError()};
+    return false;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    why = {ERROR_DIRECTORY};
+    return false;
+  }
+  // A directory that may not be listed may not be entered either.
+  char pattern[kMaxPathSize];
+  if (!JoinPath(pattern, sizeof pattern, path, "*")) return true;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern, &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    return true;
+  }
+  why = {GetLastError()};
+  return why.code == ERROR_FILE_NOT_FOUND;
+}
+
+bool IsTerminal(FileHandle file) {
+  DWORD mode;
+  return GetConsoleMode(ToHandle(file), &mode) != 0;
 }
 
 // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened, as required. A file being
@@ -76,7 +103,7 @@ FileHandle OpenExistingForWriting(const char* path, bool& missing) {
       CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const FileHandle file = Opened(handle);
-  missing = file == kNoFile && FailureWasMissing();
+  missing = file == kNoFile && IsMissing(LastFailure());
   return file;
 }
 
@@ -128,7 +155,9 @@ bool JoinPath(char* out, std::size_t size, const char* dir, const char* name) {
 
 bool FollowLinks(const char* path, char* out, std::size_t size) {
   const int length = std::snprintf(out, size, "%s", path);
-  return length >= 0 && static_cast<std::size_t>(length) < size;
+  if (length >= 0 && static_cast<std::size_t>(length) < size) return true;
+  lastFailure = ERROR_FILENAME_EXCED_RANGE;
+  return false;
 }
 
 namespace {
@@ -147,7 +176,7 @@ void DirectoryOf(const char* path, char (&dir)[MAX_PATH]) {
 
 FileHandle OpenTemporary(const char* dir, char* temp, std::size_t size, DWORD flags) {
   char name[MAX_PATH];
-  if (GetTempFileNameA(dir, "ZK", 0, name) == 0) return kNoFile;
+  if (GetTempFileNameA(dir, "ZK", 0, name) == 0) return Failed(kNoFile);
   const int length = std::snprintf(temp, size, "%s", name);
   if (length < 0 || static_cast<std::size_t>(length) >= size) {
     DeleteFileA(name);
@@ -156,7 +185,10 @@ FileHandle OpenTemporary(const char* dir, char* temp, std::size_t size, DWORD fl
   const HANDLE handle =
       CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                   TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) DeleteFileA(name);
+  if (handle == INVALID_HANDLE_VALUE) {
+    Failed(0);
+    DeleteFileA(name);
+  }
   return FromHandle(handle);
 }
 
@@ -191,7 +223,10 @@ FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
     const unsigned mix = static_cast<unsigned>(now.QuadPart) * 2654435761u ^
                          GetCurrentProcessId() * 40503u ^ ++counter * 97u;
     const int length = std::snprintf(temp, size, "%s%s%06x", path, kBesideMark, mix & 0xFFFFFFu);
-    if (length < 0 || static_cast<std::size_t>(length) >= size) return kNoFile;
+    if (length < 0 || static_cast<std::size_t>(length) >= size) {
+      lastFailure = ERROR_FILENAME_EXCED_RANGE;
+      return kNoFile;
+    }
     const HANDLE handle =
         CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -230,7 +265,7 @@ Moved MoveIntoPlace(const char* temp, const char* path) {
 }
 
 bool RemoveFile(const char* path) {
-  return DeleteFileA(path) != 0;
+  return Kept(DeleteFileA(path) != 0);
 }
 
 bool FindNameInOtherCase(const char*, const char*, char*, std::size_t) {
@@ -273,14 +308,17 @@ bool FlushToDisk(FileHandle file) {
 
 bool Rewind(FileHandle file) {
   const HANDLE handle = ToHandle(file);
-  return GetFileType(handle) == FILE_TYPE_DISK &&
-         SetFilePointer(handle, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    lastFailure = ERROR_SEEK_ON_DEVICE;
+    return false;
+  }
+  return Kept(SetFilePointer(handle, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER);
 }
 
 FileHandle OpenScratch() {
   char dir[MAX_PATH];
   const DWORD length = GetTempPathA(MAX_PATH, dir);
-  if (length == 0 || length >= MAX_PATH) return kNoFile;
+  if (length == 0 || length >= MAX_PATH) return Failed(kNoFile);
   char name[MAX_PATH];
   return OpenTemporary(dir, name, sizeof name,
                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);

@@ -12,15 +12,26 @@ constexpr FileHandle kNoFile = -1;
 // The longest path that the calls below take or give.
 constexpr std::size_t kMaxPathSize = 4096;
 
-// Why the last call of this layer that failed did so, in the system's words, such as "No
-// space left on device". A call that succeeds leaves it as it was.
-const char* FailureReason();
-// Whether that failure was a file or directory that does not exist.
-bool FailureWasMissing();
+// The system's reason for a call that failed: errno, or GetLastError() on Windows. It is
+// taken at the call that failed and carried with the failure to the message that reports
+// it, so that no later call can put another reason in its place.
+struct SystemError {
+  std::uint32_t code = 0;  // 0: no reason known
+};
 
-// `path` from the root of the file system, for a message that names a file; the path itself
-// where it already is. False when the result does not fit in `size` bytes.
-bool FullPath(const char* path, char* out, std::size_t size);
+// The reason of the call of this layer that failed last. Take it at once, before any other
+// call: a call that succeeds leaves it as it was, one that fails replaces it.
+SystemError LastFailure();
+// Whether the failure was a file or directory that does not exist.
+bool IsMissing(SystemError error);
+// The system's words for a reason, such as "No space left on device".
+const char* Describe(SystemError error);
+
+// Whether `path` names a directory that this process may enter; its reason where not.
+bool CheckDirectory(const char* path, SystemError& why);
+
+// Whether a handle is a terminal, at which a person types.
+bool IsTerminal(FileHandle file);
 
 // Opens an existing ordinary file for reading; never creates one. A directory fails to open.
 FileHandle OpenForReading(const char* path);
@@ -86,6 +97,7 @@ enum class Moved { kDone, kInUse, kFailed };
 // the disk. kInUse where the system refuses because another program holds `path` open.
 Moved MoveIntoPlace(const char* temp, const char* path);
 
+// False, with the reason kept, when the file could not be removed.
 bool RemoveFile(const char* path);
 
 // The name in directory `dir` that differs from `name` only in the case of its letters, into

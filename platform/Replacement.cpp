@@ -1,19 +1,29 @@
 #include "platform/Replacement.h"
 
+#include "platform/Diagnostics.h"
+
+// The reason of the call that has just failed is kept with the replacement.
+bool Replacement::Failed() {
+  failure_ = LastFailure();
+  return false;
+}
+
 bool Replacement::Begin(const char* path, Fallback fallback, bool alone) {
   Abandon();
-  if (!FollowLinks(path, target_.data(), target_.size())) return false;
+  failure_ = {};
+  if (!FollowLinks(path, target_.data(), target_.size())) return Failed();
   FileHandle existing = kNoFile;
   if (fallback == Fallback::kInPlace) {
     // Opening the old file for writing asks the system whether the caller may write it.
     bool missing = false;
     existing = OpenExistingForWriting(target_.data(), missing);
-    if (existing == kNoFile && !missing) return false;
+    if (existing == kNoFile && !missing) return Failed();
   }
   const bool replaceable = existing == kNoFile || IsReplaceable(existing);
   if (replaceable) {
     if (alone) RemoveLeftoversBeside(target_.data());
     file_ = CreateBeside(target_.data(), temp_.data(), temp_.size());
+    if (file_ == kNoFile) Failed();
   }
   if (file_ != kNoFile) {
     if (existing != kNoFile) CloseFile(existing);
@@ -32,7 +42,9 @@ bool Replacement::Begin(const char* path, Fallback fallback, bool alone) {
 bool Replacement::Finish() {
   if (stage_ != Stage::kWriting) return false;
   const bool flushed = inPlace_ || FlushToDisk(file_);
+  if (!flushed) Failed();
   const bool closed = CloseFile(file_);
+  if (flushed && !closed) Failed();
   file_ = kNoFile;
   stage_ = Stage::kFinished;
   if (flushed && closed) return true;
@@ -47,8 +59,9 @@ bool Replacement::Commit() {
   const Moved moved = MoveIntoPlace(temp_.data(), target_.data());
   bool done = moved == Moved::kDone;
   if (!done) {
+    Failed();
     if (moved == Moved::kInUse) done = CopyInPlace();
-    RemoveFile(temp_.data());
+    RemoveTemporary();
   }
   KeepOnInterrupt(temp_.data());
   return done;
@@ -64,10 +77,18 @@ void Replacement::Abandon() {
   if (file_ != kNoFile) CloseFile(file_);
   file_ = kNoFile;
   if (!inPlace_) {
-    RemoveFile(temp_.data());
+    RemoveTemporary();
     KeepOnInterrupt(temp_.data());
   }
   stage_ = Stage::kIdle;
+}
+
+// A new file that stays behind is said, with the reason: the sysop removes it by hand. One
+// that a failed rename has already put in place is gone.
+void Replacement::RemoveTemporary() {
+  if (RemoveFile(temp_.data())) return;
+  if (const SystemError why = LastFailure(); !IsMissing(why))
+    SayFailure("cannot remove", temp_.data(), why);
 }
 
 // Another program holds the old file open and the system lets no file take its place: it is
@@ -79,9 +100,12 @@ bool Replacement::CopyInPlace() {
   std::array<char, 4096> chunk;
   bool done = from != kNoFile && to != kNoFile && CutFile(to) &&
               CopyRest(from, to, chunk.data(), chunk.size()) == Copied::kDone;
+  if (!done) Failed();
   if (to != kNoFile) {
     if (!done) CutFile(to);
-    done = CloseFile(to) && done;
+    const bool closed = CloseFile(to);
+    if (done && !closed) Failed();
+    done = closed && done;
   }
   if (from != kNoFile) CloseFile(from);
   return done;

@@ -30,6 +30,8 @@ class Replacement {
 
   FileHandle file() const { return file_; }
   bool inPlace() const { return inPlace_; }
+  // Why Begin(), Finish() or Commit() failed.
+  SystemError failure() const { return failure_; }
 
   // Puts what was written on the disk and closes the file. False, and rolled back, when that
   // failed.
@@ -44,11 +46,14 @@ class Replacement {
  private:
   bool CopyInPlace();
   void Abandon();
+  bool Failed();
+  void RemoveTemporary();
 
   enum class Stage { kIdle, kWriting, kFinished };
   Stage stage_ = Stage::kIdle;
   bool inPlace_ = false;
   FileHandle file_ = kNoFile;
+  SystemError failure_;
   std::array<char, kMaxPathSize> target_;
   std::array<char, kMaxPathSize> temp_;
 };

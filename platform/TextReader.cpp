@@ -10,6 +10,7 @@ using namespace text_bytes;
 bool TextReader::Open(const char* path) {
   Attach(OpenForReading(path));
   owned_ = true;
+  if (file_ == kNoFile) failure_ = LastFailure();
   return file_ != kNoFile;
 }
 
@@ -19,6 +20,7 @@ void TextReader::Attach(FileHandle file) {
   owned_ = false;
   ended_ = file == kNoFile;
   ctrlZ_ = readFailed_ = false;
+  failure_ = {};
   window_ = nullptr;
   atLineStart_ = true;
   std::fill(block_.begin() + kBlockSize, block_.end(), '\0');
@@ -36,6 +38,7 @@ bool TextReader::Refill() {
     if (got <= 0) {
       ended_ = true;
       readFailed_ = got < 0;
+      if (readFailed_) failure_ = LastFailure();
       break;
     }
     next_ = block_.data();
@@ -79,8 +82,13 @@ long TextReader::ReadLine(char* line, std::size_t size) {
 std::uint64_t TextReader::CountBytesAfterEnd() {
   if (!ctrlZ_) return 0;
   std::uint64_t count = static_cast<std::uint64_t>(blockEnd_ - end_) - 1;
-  for (long got; (got = ReadFromFile(file_, block_.data(), kBlockSize)) > 0;)
+  long got;
+  while ((got = ReadFromFile(file_, block_.data(), kBlockSize)) > 0)
     count += static_cast<std::uint64_t>(got);
+  if (got < 0) {
+    readFailed_ = true;
+    failure_ = LastFailure();
+  }
   ctrlZ_ = false;
   next_ = end_ = blockEnd_ = block_.data();
   window_ = nullptr;

@@ -41,12 +41,15 @@ class TextReader {
 
   // Whether the data ended at a failed read rather than at the end of the file or a Ctrl-Z.
   bool ReadFailed() const { return readFailed_; }
+  // Why the file could not be opened, or a read failed.
+  SystemError failure() const { return failure_; }
 
   // Whether the last line read ended with its line feed.
   bool AtLineStart() const { return atLineStart_; }
 
   // Once the data has ended at a Ctrl-Z: reads the rest of the file and returns how many
   // bytes it held after the Ctrl-Z, which no read delivers. 0 when the data ended otherwise.
+  // A read that fails on the way sets ReadFailed(): the count is then short.
   std::uint64_t CountBytesAfterEnd();
 
   // Passes over whole lines in which `bytes` do not occur one after the other (CRs aside),
@@ -72,6 +75,7 @@ class TextReader {
   bool ended_ = false;  // Ctrl-Z seen, end of file or a read error: no more blocks
   bool ctrlZ_ = false;
   bool readFailed_ = false;
+  SystemError failure_;
   // The 64 bytes of the block last scanned for a piece, and where their LFs and CRs are.
   const char* window_ = nullptr;
   std::uint64_t lfBits_ = 0;

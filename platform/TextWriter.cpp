@@ -7,6 +7,7 @@ bool TextWriter::OpenReplacing(const char* path, bool alone) {
   const bool opened = file_.Begin(path, Replacement::Fallback::kInPlace, alone);
   Start(opened ? file_.file() : kNoFile, WriteToFile);
   attached_ = false;
+  if (!opened) failure_ = file_.failure();
   return opened;
 }
 
@@ -20,12 +21,18 @@ void TextWriter::Start(FileHandle file, Sink sink) {
   out_ = file;
   sink_ = sink;
   failed_ = false;
+  failure_ = {};
   used_ = 0;
   written_ = 0;
 }
 
+void TextWriter::Fail(SystemError why) {
+  if (!failed_) failure_ = why;
+  failed_ = true;
+}
+
 void TextWriter::Cut() {
-  if (!attached_ && file_.inPlace() && !CutFile(out_)) failed_ = true;
+  if (!attached_ && file_.inPlace() && !CutFile(out_)) Fail(LastFailure());
 }
 
 void TextWriter::Put(char c) {
@@ -56,7 +63,7 @@ void TextWriter::PutRepeated(char c, std::size_t count) {
 bool TextWriter::Flush() {
   // What follows a failed write is dropped.
   if (!failed_ && out_ != kNoFile && used_ > 0 && !sink_(out_, buffer_.data(), used_))
-    failed_ = true;
+    Fail(LastFailure());
   written_ += used_;
   used_ = 0;
   return !failed_;
@@ -71,11 +78,15 @@ bool TextWriter::Finish() {
     file_.RollBack();
     return false;
   }
-  return file_.Finish();
+  if (file_.Finish()) return true;
+  Fail(file_.failure());
+  return false;
 }
 
 bool TextWriter::Commit() {
-  return attached_ || file_.Commit();
+  if (attached_ || file_.Commit()) return true;
+  Fail(file_.failure());
+  return false;
 }
 
 void TextWriter::Discard() {

@@ -53,8 +53,13 @@ class TextWriter {
   // Drops what is buffered and rolls the file back.
   void Discard();
 
+  // Why the file could not be opened, written, put on the disk or put in place: the first
+  // failure, whatever failed after it.
+  SystemError failure() const { return failure_; }
+
  private:
   void Start(FileHandle file, Sink sink);
+  void Fail(SystemError why);
   void Store(char c) {
     if (used_ == buffer_.size()) Flush();
     buffer_[used_++] = c;
@@ -65,6 +70,7 @@ class TextWriter {
   Sink sink_ = WriteToFile;
   bool attached_ = false;
   bool failed_ = false;
+  SystemError failure_;
   // The bytes as they go out, each LF already after its CR.
   std::array<char, 512> own_;
   std::span<char> buffer_;

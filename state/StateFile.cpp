@@ -1,26 +1,46 @@
 #include "state/StateFile.h"
 
+#include <cstring>
+
+#include "platform/Diagnostics.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 
-int ReadStateFile(const char* path, QuoteStat& record) {
+int ReadStateFile(const char* path, QuoteStat& record, SystemError& why) {
   TextReader file;
   record = DefaultRecord();
-  if (!file.Open(path)) return kStateNotOpened;
+  if (!file.Open(path)) {
+    why = file.failure();
+    return kStateNotOpened;
+  }
   RecordBytes bytes{};
   const std::size_t got = file.Read(bytes.data(), bytes.size());
   file.Close();
-  if (file.ReadFailed()) return kStateNotRead;
+  if (file.ReadFailed()) {
+    why = file.failure();
+    return kStateNotRead;
+  }
   record = FromBytes(bytes.data(), got);
   return static_cast<int>(got);
 }
 
-bool WriteStateFile(const char* path, const QuoteStat& record, bool alone) {
+bool WriteStateFile(const char* path, const QuoteStat& record, bool alone, SystemError& why) {
   TextWriter file;
-  if (!file.OpenReplacing(path, alone)) return false;
-  const RecordBytes bytes = ToBytes(record);
-  file.Write({bytes.data(), bytes.size()});
-  return file.Close();
+  bool written = file.OpenReplacing(path, alone);
+  if (written) {
+    const RecordBytes bytes = ToBytes(record);
+    file.Write({bytes.data(), bytes.size()});
+    written = file.Close();
+  }
+  if (!written) why = file.failure();
+  return written;
+}
+
+void StateFileLocation::SetFromArguments(int argc, char** argv) {
+  if (argc > 2 || (argc == 2 && argv[1][0] == '\0')) UsageError();
+  if (Set(argc == 2 ? argv[1] : nullptr)) return;
+  SayDirectoryTooLong(std::strlen(argv[1]), kMaxDirLength);
+  EndProgram(2);
 }
 
 bool StateFileLocation::Set(const char* dir) {

@@ -98,14 +98,13 @@ TEST_F(ToolDirectoryTest, ViewerReadsTheStateFileInTheDirectoryGiven) {
       missing.err, "\nZK-BBS.DAT file not found in the specified directory!\n", "ZK-BBS.DAT"));
 }
 
+// A directory that is not there is named before anything is asked that could not be stored.
 TEST_F(ToolDirectoryTest, EditorReportsADirectoryItCannotWriteTo) {
   const RunResult run =
       RunProgram(kEditor, {dir.Path("none")}, {.cwd = elsewhere.dir(), .input = "@0041 5 3 1\n"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kDialogue);
-  EXPECT_TRUE(ReportsFailure(run.err,
-                             "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n",
-                             "ZK-BBS.DAT"));
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(ReportsFailure(run.err, "EDITSTAT: cannot use the directory ", "none"));
 }
 
 TEST_F(ToolDirectoryTest, MoreThanOneDirectoryIsAnError) {

@@ -484,27 +484,36 @@ TEST_F(CheckerTest, AQuoteTheLibraryLacks) {
 
 TEST_F(CheckerTest, WrongArgumentsAndAMissingLibrary) {
   WriteLibrary(kOne);
-  const std::vector<std::string> wrong[] = {
-      {},
-      {data.dir(), "--txt"},
-      {data.dir(), "0001", "--txt", "--txt"},
-      {data.dir(), "--all"},
-      {data.dir(), "--codepage"},
+  // Each wrong command line is said in one line before the usage, but for one of nothing.
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } wrong[] = {
+      {{}, ""},
+      {{data.dir(), "--txt"},
+       "CHECKLST: --txt and --raw show a quote's bulletin: give its number after DIR\n"},
+      {{data.dir(), "--all"}, "CHECKLST: unknown option --all\n"},
+      {{data.dir(), "--codepage"}, "CHECKLST: a value is missing after --codepage\n"},
+      {{data.dir(), "0001", "--txt=1"}, "CHECKLST: --txt takes no value\n"},
+      {{data.dir(), "0001", "--txt", "--txt"}, "CHECKLST: --txt is given twice\n"},
+      {{data.dir(), "0001", "0002"},
+       "CHECKLST: one directory and one quote number at most, not also 0002\n"},
   };
-  for (const auto& args : wrong) {
-    SCOPED_TRACE(args.size());
+  for (const auto& [args, said] : wrong) {
+    SCOPED_TRACE(said);
     const RunResult run = RunProgram(kChecker, args, {});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.starts_with("usage: CHECKLST [--codepage N] DIR\n")) << run.err;
+    EXPECT_TRUE(run.err.starts_with(said + "usage: CHECKLST [--codepage N] DIR\n")) << run.err;
   }
   // A quote number or a code page that is none is said to be none before the usage.
-  for (const std::string number : {"12", "x", "00421", "004a"}) {
+  for (const std::string number : {"x", "00421", "004a", ""}) {
     SCOPED_TRACE(number);
     const RunResult run = RunProgram(kChecker, {data.dir(), number}, {});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.starts_with("CHECKLST: " + number +
-                                    " is no quote number: it has four digits, as 0042\nusage: "))
+                                    " is no quote number: it has one to four digits, as "
+                                    "42\nusage: "))
         << run.err;
   }
   for (const std::string page : {"1252", "8500", "x", ""}) {

@@ -17,11 +17,16 @@ class FatalErrorTest : public GeneratorTest {
   }
 
   // The fatal error of `kind`, then the line that names its file and the reason; before it,
-  // the notice of a state file that is missing (no line) or cannot be opened (its line).
+  // the notice of a state file that is missing (no line) or cannot be opened (its line), and
+  // first the line that names a data directory which cannot be used, by the last part of its
+  // path.
   enum class Notice { kNone, kMissing, kNotOpened };
-  void ExpectFatal(const RunResult& run, int kind, Notice notice = Notice::kNone) {
+  void ExpectFatal(const RunResult& run, int kind, Notice notice = Notice::kNone,
+                   const std::string& unusableDirectory = "") {
     EXPECT_EQ(run.status, 255 - kind);
     std::vector<Message> messages;
+    if (!unusableDirectory.empty())
+      messages.push_back({"ZK-BBS: cannot use the data directory ", unusableDirectory});
     if (notice != Notice::kNone)
       messages.push_back(
           {std::string(kNoStateFile), notice == Notice::kMissing ? "" : "ZK-BBS.DAT"});
@@ -147,7 +152,7 @@ TEST_F(FatalErrorTest, UnreadableDataDirectoryIsLeftAsItWas) {
   chmod(data.dir().c_str(), 0);
   const RunResult run = Generate("03-05", /*unprivileged=*/true);
   chmod(data.dir().c_str(), 0755);
-  ExpectFatal(run, 1, Notice::kNotOpened);
+  ExpectFatal(run, 1, Notice::kNotOpened, std::filesystem::path(data.dir()).filename().string());
   EXPECT_EQ(Txt(), "old text");
   EXPECT_EQ(Ans(), "old ansi");
   EXPECT_EQ(State(), kOldState);
@@ -155,7 +160,7 @@ TEST_F(FatalErrorTest, UnreadableDataDirectoryIsLeftAsItWas) {
 
 TEST_F(FatalErrorTest, MissingDataDirectory) {
   ExpectFatal(RunProgram(kGenerator, {data.Path("missing")}, {.today = "03-05"}), 1,
-              Notice::kMissing);
+              Notice::kMissing, "missing");
   EXPECT_FALSE(data.Exists("missing"));
 }
 

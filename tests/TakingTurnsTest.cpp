@@ -179,7 +179,7 @@ TEST_F(TakingTurnsTest, TheRunsAfterAStuckRunGiveUp) {
   EXPECT_EQ(edited.status, 3);
   EXPECT_EQ(edited.out, kDialogue);
   EXPECT_EQ(edited.err, "EDITSTAT: another run has held " + data.dir() +
-                            " for 10 seconds; gave up, nothing was stored\n");
+                            " for 10 seconds; gave up, nothing was changed\n");
   EXPECT_GE(waited, std::chrono::seconds(9));
   EXPECT_EQ(State(), state);
   EXPECT_EQ(data.Names(), (std::vector<std::string>{"ZK-BBS.DAT", "ZK-QUOTE.LST"}));

@@ -6,6 +6,7 @@
 
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
+#include "platform/Diagnostics.h"
 #include "state/QuoteStat.h"
 #include "state/StateFile.h"
 
@@ -32,41 +33,40 @@ void WriteReport(const QuoteStat& inQuote) {
   WriteToOutput("\n");
 }
 
-constexpr std::string_view kUsage =
-    "usage: SHOWSTAT [DIR]\n"
-    "\n"
-    "Prints the state that ZK-BBS.DAT in DIR, or in the current directory, holds: the quote\n"
-    "reference, the day and the month of the last change and the update option.\n";
+void WriteUsage(Writer write) {
+  write(
+      "usage: SHOWSTAT [DIR]\n"
+      "\n"
+      "Prints the state that ZK-BBS.DAT in DIR, or in the current directory, holds: the quote\n"
+      "reference, the day and the month of the last change and the update option.\n");
+}
+
+constexpr Program kProgram = {"SHOWSTAT", WriteUsage, 2};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  AnswerHelpAndVersion(argc, argv, "SHOWSTAT", kUsage);
-  if (argc > 2 || (argc == 2 && argv[1][0] == '\0')) {
-    WriteToError(kUsage);
-    return 2;
-  }
+  StartProgram(kProgram);
+  AnswerHelpAndVersion(argc, argv, kProgram);
   StateFileLocation file;
-  if (!file.Set(argc == 2 ? argv[1] : nullptr)) {
-    WriteToError("SHOWSTAT: the directory name is too long\n");
-    return 2;
-  }
+  file.SetFromArguments(argc, argv);
   QuoteStat inQuote;
-  const int got = ReadStateFile(file.path(), inQuote);
+  SystemError why;
+  const int got = ReadStateFile(file.path(), inQuote, why);
   WriteReport(inQuote);
   int status = 0;
   if (got == kStateNotOpened) {
-    WriteToError(file.given() ? "\nZK-BBS.DAT file not found in the specified directory!\n"
-                              : "\nZK-BBS.DAT file not found in the current directory!\n");
-    WriteFailure(file.path());
+    SayOwnText(file.given() ? "\nZK-BBS.DAT file not found in the specified directory!\n"
+                            : "\nZK-BBS.DAT file not found in the current directory!\n");
+    FileFailure(file.path(), why);
     status = 1;
   } else if (got == kStateNotRead) {
-    WriteToError("\nZK-BBS.DAT file could not be read!\n");
-    WriteFailure(file.path());
+    SayOwnText("\nZK-BBS.DAT file could not be read!\n");
+    FileFailure(file.path(), why);
     status = 1;
   } else if (got < static_cast<int>(kRecordSize)) {
-    WriteToError("\nZK-BBS.DAT file is shorter than one state record!\n");
+    SayOwnText("\nZK-BBS.DAT file is shorter than one state record!\n");
     status = 1;
   }
-  EndAfterOutput("SHOWSTAT", status, 2);
+  EndProgram(status);
 }

@@ -9,10 +9,13 @@
 
 #include "checker/LibraryCheck.h"
 #include "maker/Maker.h"
+#include "platform/Diagnostics.h"
 #include "tests/fuzz/Require.h"
 #include "tests/support/Scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static constexpr Program kSilent = {"MAKELST", nullptr, 2, true};
+  StartProgram(kSilent);
   if (size == 0) return 0;
   static const Scratch dir;
   static Maker maker;
@@ -32,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.inputs = inputs;
   options.inputCount = 1;
   options.output = output.c_str();
-  options.quiet = true;
   const MakeResult result = maker.Run(options);
   if (result.status == 2) {
     Require(result.written == 0 && !dir.Exists("ZK-QUOTE.LST"));

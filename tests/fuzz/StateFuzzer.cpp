@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dir.Write("ZK-BBS.DAT", {reinterpret_cast<const char*>(data), size});
   const std::string path = dir.Path("ZK-BBS.DAT");
   QuoteStat record;
-  const int got = ReadStateFile(path.c_str(), record);
+  SystemError why;
+  const int got = ReadStateFile(path.c_str(), record, why);
   if (got < 0 || got > static_cast<int>(kRecordSize)) std::abort();
   if (size >= kRecordSize) {
     const RecordBytes back = ToBytes(FromBytes(reinterpret_cast<const char*>(data), kRecordSize));

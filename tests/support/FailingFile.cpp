@@ -3,9 +3,16 @@
 //  - closing the file that ZKBBS_TEST_FAIL_CLOSE names, or the new file written to replace
 //    it (NAME.zk-XXXXXX), closes it and then fails, as when the server refuses the data;
 //  - reading the file that ZKBBS_TEST_FAIL_READ names fails once NAME's first block has
-//    been read, or at once when ZKBBS_TEST_FAIL_READ_AT_ONCE is set.
+//    been read, or at once when ZKBBS_TEST_FAIL_READ_AT_ONCE is set, or after as many reads
+//    of it, all opens together, as ZKBBS_TEST_FAIL_READ_AFTER gives;
+//  - reading standard input fails where ZKBBS_TEST_FAIL_READ_STDIN is set;
+//  - fstat() of the file that ZKBBS_TEST_FAIL_FSTAT names fails, and leaves the mode of a
+//    directory in its buffer;
+//  - fchmod() of the new file written to replace the one ZKBBS_TEST_FAIL_FCHMOD names fails,
+//    and so does unlink() of the one ZKBBS_TEST_FAIL_UNLINK names.
 // The programs themselves have no such option.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,7 +22,15 @@
 
 namespace {
 
-bool IsTheFileToFail(int fd, const char* variable) {
+// Whether the last name of `target` is `wanted`, or the new file written beside it.
+bool NamesTheFile(std::string_view target, std::string_view wanted, bool besideOnly) {
+  const std::size_t slash = target.rfind('/');
+  const std::string_view file = slash == target.npos ? target : target.substr(slash + 1);
+  const bool beside = file.starts_with(wanted) && file.substr(wanted.size(), 4) == ".zk-";
+  return beside || (!besideOnly && file == wanted);
+}
+
+bool IsTheFileToFail(int fd, const char* variable, bool besideOnly = false) {
   const char* name = std::getenv(variable);
   if (name == nullptr) return false;
   char link[64];
@@ -24,11 +39,8 @@ bool IsTheFileToFail(int fd, const char* variable) {
   const ssize_t length = readlink(link, path, sizeof path);
   if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) return false;
   const std::string_view target(path, static_cast<std::size_t>(length));
-  const std::size_t slash = target.rfind('/');
-  if (slash == target.npos) return false;
-  const std::string_view file = target.substr(slash + 1);
-  const std::string_view wanted = name;
-  return file == wanted || (file.starts_with(wanted) && file.substr(wanted.size(), 4) == ".zk-");
+  if (target.rfind('/') == target.npos) return false;
+  return NamesTheFile(target, name, besideOnly);
 }
 
 }  // namespace
@@ -47,13 +59,52 @@ extern "C" int close(int fd) {
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   static const auto realRead =
       reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "read"));
-  static bool oneRead = std::getenv("ZKBBS_TEST_FAIL_READ_AT_ONCE") == nullptr;
+  static long readsLeft = [] {
+    if (std::getenv("ZKBBS_TEST_FAIL_READ_AT_ONCE") != nullptr) return 0L;
+    const char* after = std::getenv("ZKBBS_TEST_FAIL_READ_AFTER");
+    return after != nullptr ? std::atol(after) : 1L;
+  }();
+  if (fd == STDIN_FILENO && std::getenv("ZKBBS_TEST_FAIL_READ_STDIN") != nullptr) {
+    errno = EIO;
+    return -1;
+  }
   if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_READ")) {
-    if (!oneRead) {
+    if (readsLeft == 0) {
       errno = EIO;
       return -1;
     }
-    oneRead = false;
+    --readsLeft;
   }
   return realRead(fd, buffer, size);
+}
+
+extern "C" int fstat(int fd, struct stat* status) {
+  static const auto realFstat =
+      reinterpret_cast<int (*)(int, struct stat*)>(dlsym(RTLD_NEXT, "fstat"));
+  if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_FSTAT")) {
+    // What a failed call leaves in the buffer is undefined: here, the mode of a directory.
+    status->st_mode = S_IFDIR;
+    errno = EIO;
+    return -1;
+  }
+  return realFstat(fd, status);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+  static const auto realFchmod = reinterpret_cast<int (*)(int, mode_t)>(dlsym(RTLD_NEXT, "fchmod"));
+  if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_FCHMOD", true)) {
+    errno = EPERM;
+    return -1;
+  }
+  return realFchmod(fd, mode);
+}
+
+extern "C" int unlink(const char* path) {
+  static const auto realUnlink = reinterpret_cast<int (*)(const char*)>(dlsym(RTLD_NEXT, "unlink"));
+  const char* name = std::getenv("ZKBBS_TEST_FAIL_UNLINK");
+  if (name != nullptr && NamesTheFile(path, name, true)) {
+    errno = EACCES;
+    return -1;
+  }
+  return realUnlink(path);
 }

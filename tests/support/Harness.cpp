@@ -370,7 +370,7 @@ std::string AsConsoleOutput(const std::string& bytes) {
     if (end == rest.npos) return wrong("no line after " + message.first);
     const std::string_view line = rest.substr(0, end);
     const std::size_t at = line.find(message.name + ": ");
-    if (at == line.npos || at == 0 || (line[at - 1] != '/' && line[at - 1] != '\\'))
+    if (at == line.npos || (at != 0 && line[at - 1] != '/' && line[at - 1] != '\\'))
       return wrong("no path that ends in " + message.name);
     if (line.size() - (at + message.name.size() + 2) < 4) return wrong("no reason");
     rest.remove_prefix(end + 1);

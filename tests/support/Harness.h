@@ -103,8 +103,8 @@ std::string FindOnPath(const char* name);
 std::string AsConsoleOutput(const std::string& bytes);
 
 // Whether `err` is `first` followed by one line that names the file `name`, as the last part
-// of its path, and the system's reason: "/srv/bbs/zk/QUOTE.TXT: No space left on device". The
-// path and the reason's words are the system's, so only their form is checked.
+// of its path as given, and the system's reason: "/srv/bbs/zk/QUOTE.TXT: No space left on
+// device". The reason's words are the system's, so only their presence is checked.
 ::testing::AssertionResult ReportsFailure(std::string_view err, std::string_view first,
                                           std::string_view name);
 
