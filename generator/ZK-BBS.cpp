@@ -70,8 +70,8 @@ void BadFile(int inErr, SystemError why) {
   Fatal(kKinds[inErr - 1].reason, kKinds[inErr - 1].name, 255 - inErr, why);
 }
 
-// A state file that is there but cannot be read is no missing one: the default state would
-// start the rotation again, so nothing is done.
+// A state file that is there but cannot be opened or read is no missing one: the default
+// state would start the rotation again, so nothing is done.
 void GetQuoteInfo(QuoteStat& qInfo) {
   char DATPath[kPathSize];
   MakePath(DATPath, kStateFileName);
@@ -83,7 +83,6 @@ void GetQuoteInfo(QuoteStat& qInfo) {
   if (got == kStateNotOpened) {
     SayOwnText("\nZK-BBS.DAT file not found in specified directory!");
     SayOwnText("\nUsing default settings...\n");
-    if (!IsMissing(why)) FileFailure(DATPath, why);
   }
 }
 

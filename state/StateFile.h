@@ -9,7 +9,8 @@
 
 constexpr const char* kStateFileName = "ZK-BBS.DAT";
 
-// What ReadStateFile() returns when the file could not be opened, or a read from it failed.
+// What ReadStateFile() returns when there is no such file, or when one is there but could not
+// be opened or read.
 constexpr int kStateNotOpened = -1;
 constexpr int kStateNotRead = -2;
 

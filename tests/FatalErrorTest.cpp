@@ -135,14 +135,18 @@ TEST_F(FatalErrorTest, ReadOnlyStateFileAfterCompleteBulletins) {
   }
 }
 
-// Read as missing, the state gives the default record; the bulletins made from it stand,
-// and the directory is not replaced.
+// A directory in the state's place is no missing state: nothing is changed, and the
+// directory is not replaced.
 TEST_F(FatalErrorTest, StateFileThatIsADirectory) {
   data.Remove("ZK-BBS.DAT");
   data.MakeDir("ZK-BBS.DAT");
-  ExpectFatal(Generate("03-05"), 4, Notice::kNotOpened);
-  EXPECT_EQ(Txt(), TxtBulletin({"one"}));
-  EXPECT_EQ(Ans(), AnsBulletin({"one"}));
+  const RunResult run = Generate("03-05");
+  EXPECT_EQ(run.status, 249);
+  EXPECT_TRUE(ReportsFailure(
+      run.err,
+      "\n\nFatal Error!\nThe ZK-BBS.DAT file could not be read in the specified directory.\n",
+      "ZK-BBS.DAT"));
+  ExpectOldBulletins();
   EXPECT_EQ(State(), "<missing>");
   EXPECT_TRUE(data.Exists("ZK-BBS.DAT"));
 }
@@ -152,7 +156,14 @@ TEST_F(FatalErrorTest, UnreadableDataDirectoryIsLeftAsItWas) {
   chmod(data.dir().c_str(), 0);
   const RunResult run = Generate("03-05", /*unprivileged=*/true);
   chmod(data.dir().c_str(), 0755);
-  ExpectFatal(run, 1, Notice::kNotOpened, std::filesystem::path(data.dir()).filename().string());
+  // Whether the state file is there cannot be told: it is not taken for missing.
+  EXPECT_EQ(run.status, 249);
+  EXPECT_TRUE(ReportsFailures(
+      run.err,
+      {{"ZK-BBS: cannot use the data directory ",
+        std::filesystem::path(data.dir()).filename().string()},
+       {"\n\nFatal Error!\nThe ZK-BBS.DAT file could not be read in the specified directory.\n",
+        "ZK-BBS.DAT"}}));
   EXPECT_EQ(Txt(), "old text");
   EXPECT_EQ(Ans(), "old ansi");
   EXPECT_EQ(State(), kOldState);

@@ -8,14 +8,17 @@
 //  - reading standard input fails where ZKBBS_TEST_FAIL_READ_STDIN is set;
 //  - fstat() of the file that ZKBBS_TEST_FAIL_FSTAT names fails, and leaves the mode of a
 //    directory in its buffer;
+//  - opening the file that ZKBBS_TEST_FAIL_OPEN names fails with an I/O error;
 //  - fchmod() of the new file written to replace the one ZKBBS_TEST_FAIL_FCHMOD names fails,
 //    and so does unlink() of the one ZKBBS_TEST_FAIL_UNLINK names.
 // The programs themselves have no such option.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -44,6 +47,48 @@ bool IsTheFileToFail(int fd, const char* variable, bool besideOnly = false) {
 }
 
 }  // namespace
+
+namespace {
+
+bool OpenFails(const char* path) {
+  const char* name = std::getenv("ZKBBS_TEST_FAIL_OPEN");
+  if (name == nullptr) return false;
+  const std::string_view target = path;
+  const std::size_t slash = target.rfind('/');
+  return (slash == target.npos ? target : target.substr(slash + 1)) == name;
+}
+
+template <typename Open>
+int OpenOrFail(Open realOpen, const char* path, int flags, va_list rest) {
+  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(rest, mode_t) : 0;
+  if (OpenFails(path)) {
+    errno = EIO;
+    return -1;
+  }
+  return realOpen(path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  static const auto realOpen =
+      reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
+  va_list rest;
+  va_start(rest, flags);
+  const int fd = OpenOrFail(realOpen, path, flags, rest);
+  va_end(rest);
+  return fd;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  static const auto realOpen =
+      reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open64"));
+  va_list rest;
+  va_start(rest, flags);
+  const int fd = OpenOrFail(realOpen, path, flags, rest);
+  va_end(rest);
+  return fd;
+}
 
 extern "C" int close(int fd) {
   static const auto realClose = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
