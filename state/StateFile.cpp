@@ -26,9 +26,9 @@ int ReadStateFile(const char* path, QuoteStat& record, SystemError& why) {
   return static_cast<int>(got);
 }
 
-bool WriteStateFile(const char* path, const QuoteStat& record, bool alone, SystemError& why) {
+bool WriteStateFile(const char* path, const QuoteStat& record, SystemError& why) {
   TextWriter file;
-  bool written = file.OpenReplacing(path, alone);
+  bool written = file.OpenReplacing(path);
   if (written) {
     const RecordBytes bytes = ToBytes(record);
     file.Write({bytes.data(), bytes.size()});

@@ -196,14 +196,18 @@ TEST_F(FatalErrorTest, FullDiskUnderTheAnsiBulletin) {
   ExpectNoLeftovers();
 }
 
-TEST_F(FatalErrorTest, FullDiskUnderTheStateFile) {
+// A device in the state file's place is no state: read, it would give all zero bytes, or
+// never end (/dev/zero), so nothing is changed.
+TEST_F(FatalErrorTest, ADeviceInTheStateFilesPlace) {
   data.Remove("ZK-BBS.DAT");
   data.Link("ZK-BBS.DAT", "/dev/full");
-  // Read through the link, the record is all zero bytes: due, with a number the library
-  // lacks, so quote 0001 is shown.
-  ExpectFatal(Generate("03-05"), 4);
-  EXPECT_EQ(Txt(), TxtBulletin({"one"}));
-  EXPECT_EQ(Ans(), AnsBulletin({"one"}));
+  const RunResult run = Generate("03-05");
+  EXPECT_EQ(run.status, 249);
+  EXPECT_TRUE(ReportsFailure(
+      run.err,
+      "\n\nFatal Error!\nThe ZK-BBS.DAT file could not be read in the specified directory.\n",
+      "ZK-BBS.DAT"));
+  ExpectOldBulletins();
 }
 
 // A text bulletin that fails after several buffers went out leaves the ANSI bulletin beside

@@ -9,6 +9,11 @@
 //  - fstat() of the file that ZKBBS_TEST_FAIL_FSTAT names fails, and leaves the mode of a
 //    directory in its buffer;
 //  - opening the file that ZKBBS_TEST_FAIL_OPEN names fails with an I/O error;
+//  - creating the new file written to replace the one ZKBBS_TEST_FAIL_CREATE names fails as
+//    on a disk with no free inodes (ENOSPC);
+//  - renaming a file over the one ZKBBS_TEST_FAIL_RENAME names fails with an I/O error;
+//  - every flush to the disk (fsync, fdatasync) takes ZKBBS_TEST_SLOW_FSYNC_MS milliseconds
+//    more, as on a slow disk;
 //  - fchmod() of the new file written to replace the one ZKBBS_TEST_FAIL_FCHMOD names fails,
 //    and so does unlink() of the one ZKBBS_TEST_FAIL_UNLINK names.
 // The programs themselves have no such option.
@@ -152,4 +157,58 @@ extern "C" int unlink(const char* path) {
     return -1;
   }
   return realUnlink(path);
+}
+
+namespace {
+
+bool CreationFails(const char* templatePath) {
+  const char* name = std::getenv("ZKBBS_TEST_FAIL_CREATE");
+  return name != nullptr && NamesTheFile(templatePath, name, true);
+}
+
+void SlowFlush() {
+  if (const char* ms = std::getenv("ZKBBS_TEST_SLOW_FSYNC_MS")) usleep(1000 * std::atoi(ms));
+}
+
+}  // namespace
+
+extern "C" int mkostemp(char* templatePath, int flags) {
+  static const auto real = reinterpret_cast<int (*)(char*, int)>(dlsym(RTLD_NEXT, "mkostemp"));
+  if (CreationFails(templatePath)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return real(templatePath, flags);
+}
+
+extern "C" int mkostemp64(char* templatePath, int flags) {
+  static const auto real = reinterpret_cast<int (*)(char*, int)>(dlsym(RTLD_NEXT, "mkostemp64"));
+  if (CreationFails(templatePath)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return real(templatePath, flags);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  static const auto real =
+      reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  const char* name = std::getenv("ZKBBS_TEST_FAIL_RENAME");
+  if (name != nullptr && NamesTheFile(to, name, false) && !NamesTheFile(to, name, true)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(from, to);
+}
+
+extern "C" int fsync(int fd) {
+  static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  SlowFlush();
+  return real(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+  static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+  SlowFlush();
+  return real(fd);
 }
