@@ -712,15 +712,24 @@ TEST_F(MakerTest, OnlyAnOrdinaryFileIsReplaced) {
 // written over in place, once it is complete; one that may not be written is refused.
 TEST_F(MakerTest, AReadOnlyDirectoryHasTheLibraryWrittenInPlace) {
   if (UnderLauncher()) GTEST_SKIP() << "file modes are this system's";
-  const std::string old = "@0001\r\nold\r\n~\r\n";
+  // The old library, larger than MAKELST reads or writes at once, is an input too: it is
+  // read whole before it is written.
+  std::string old;
+  for (int n = 1; n <= 6000; ++n)
+    old += Quote(n, {"The quote numbered " + std::to_string(n) + ", long enough to fill a line"});
   data.Write("ZK-QUOTE.LST", old);
-  data.Write("in.txt", "new\n");
-  // The old library is an input too: it is read whole before it is written.
-  const std::string made = RunProgram(kMaker, {"in.txt", "ZK-QUOTE.LST"}, {.cwd = data.dir()}).out;
+  // The new quotes come first, more of them than one read takes in.
+  std::string added;
+  for (int n = 1; n <= 3000; ++n)
+    added += "@0001\nA new quote, number " + std::to_string(n) + ", long enough to fill a line\n~\n";
+  data.Write("in.txt", added);
+  const std::vector<std::string> args = {"--from", "lst", "in.txt", "ZK-QUOTE.LST"};
+  const std::string made = RunProgram(kMaker, args, {.cwd = data.dir()}).out;
   data.HandToUnprivilegedUser();
   chmod(data.dir().c_str(), 0555);
-  const RunResult run = RunProgram(kMaker, {"in.txt", "ZK-QUOTE.LST", "-o", "ZK-QUOTE.LST"},
-                                   {.cwd = data.dir(), .unprivileged = true});
+  std::vector<std::string> output = args;
+  output.insert(output.end(), {"-o", "ZK-QUOTE.LST"});
+  const RunResult run = RunProgram(kMaker, output, {.cwd = data.dir(), .unprivileged = true});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(data.Read("ZK-QUOTE.LST"), made);
   chmod(data.Path("ZK-QUOTE.LST").c_str(), 0444);

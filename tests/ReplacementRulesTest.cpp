@@ -138,15 +138,16 @@ TEST_F(ReplacementRulesTest, TwoUsersOfOneGroupKeepWritingTheFiles) {
 }
 
 // In a sticky directory a file that the run may write but not remove is written over in
-// place, and keeps its owner.
+// place, and keeps its owner; the run's user shares the file's group, so that only the sticky
+// directory keeps a new file from taking its place.
 TEST_F(ReplacementRulesTest, InAStickyDirectoryAnotherUsersFileIsWrittenInPlace) {
   if (!CanChangeUsers()) GTEST_SKIP() << "needs root, setpriv and this system's users";
   for (const std::string& name : data.Names()) {
     EXPECT_EQ(lchown(data.Path(name).c_str(), kNobody, kNogroup), 0);
-    chmod(data.Path(name).c_str(), 0666);
+    chmod(data.Path(name).c_str(), 0664);
   }
   chmod(data.dir().c_str(), 01777);
-  const RunResult run = GenerateAs(kOtherUser, kOtherUser, kOtherUser);
+  const RunResult run = GenerateAs(kOtherUser, kOtherUser, kNogroup);
   EXPECT_EQ(run.status, 0) << run.err;
   ExpectNew();
   for (const char* name : {"QUOTE.TXT", "QUOTE.ANS", "ZK-BBS.DAT"})
