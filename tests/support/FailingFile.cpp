@@ -3,7 +3,10 @@
 //  - closing the file that ZKBBS_TEST_FAIL_CLOSE names, or the new file written to replace
 //    it (NAME.zk-XXXXXX), closes it and then fails, as when the server refuses the data;
 //  - reading the file that ZKBBS_TEST_FAIL_READ names fails once NAME's first block has
-//    been read, or at once when ZKBBS_TEST_FAIL_READ_AT_ONCE is set.
+//    been read, or at once when ZKBBS_TEST_FAIL_READ_AT_ONCE is set; with
+//    ZKBBS_TEST_FAIL_READ_ONCE_AT=N instead, only the N-th read of each opening of it fails,
+//    and the reads after it go on, as a disk that fails now and then does; with
+//    ZKBBS_TEST_FAIL_READ_OPENING=K as well, only in the K-th opening.
 // The programs themselves have no such option.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -31,10 +34,32 @@ bool IsTheFileToFail(int fd, const char* variable) {
   return file == wanted || (file.starts_with(wanted) && file.substr(wanted.size(), 4) == ".zk-");
 }
 
+long NumberFrom(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value == nullptr ? 0 : std::atol(value);
+}
+
+// The reads made so far from each descriptor since it was opened, and the openings of the
+// file to fail: a descriptor's first read is that of a new opening.
+constexpr int kMaxDescriptors = 1024;
+long readsOf[kMaxDescriptors];
+long openings = 0;
+
+// Whether this read, the next of descriptor `fd` on the file to fail, is the one to fail once.
+bool FailsOnce(int fd) {
+  static const long failingRead = NumberFrom("ZKBBS_TEST_FAIL_READ_ONCE_AT");
+  static const long failingOpening = NumberFrom("ZKBBS_TEST_FAIL_READ_OPENING");
+  if (fd < 0 || fd >= kMaxDescriptors) return false;
+  if (readsOf[fd] == 0) ++openings;
+  ++readsOf[fd];
+  return readsOf[fd] == failingRead && (failingOpening == 0 || openings == failingOpening);
+}
+
 }  // namespace
 
 extern "C" int close(int fd) {
   static const auto realClose = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
+  if (fd >= 0 && fd < kMaxDescriptors) readsOf[fd] = 0;
   const bool fail = IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_CLOSE");
   const int result = realClose(fd);
   if (fail && result == 0) {
@@ -48,7 +73,13 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   static const auto realRead =
       reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "read"));
   static bool oneRead = std::getenv("ZKBBS_TEST_FAIL_READ_AT_ONCE") == nullptr;
-  if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_READ")) {
+  static const bool nowAndThen = std::getenv("ZKBBS_TEST_FAIL_READ_ONCE_AT") != nullptr;
+  if (nowAndThen) {
+    if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_READ") && FailsOnce(fd)) {
+      errno = EIO;
+      return -1;
+    }
+  } else if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_READ")) {
     if (!oneRead) {
       errno = EIO;
       return -1;
