@@ -7,6 +7,8 @@
 //    ZKBBS_TEST_FAIL_READ_ONCE_AT=N instead, only the N-th read of each opening of it fails,
 //    and the reads after it go on, as a disk that fails now and then does; with
 //    ZKBBS_TEST_FAIL_READ_OPENING=K as well, only in the K-th opening.
+//  - renaming a file onto one that ZKBBS_TEST_FAIL_RENAME names fails, and the file stays where
+//    it was, as when the target is a mount point;
 // The programs themselves have no such option.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -87,4 +89,19 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
     oneRead = false;
   }
   return realRead(fd, buffer, size);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  static const auto realRename =
+      reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  const char* name = std::getenv("ZKBBS_TEST_FAIL_RENAME");
+  if (name != nullptr) {
+    const std::string_view target = to;
+    const std::size_t slash = target.rfind('/');
+    if (target.substr(slash == target.npos ? 0 : slash + 1) == name) {
+      errno = EBUSY;
+      return -1;
+    }
+  }
+  return realRename(from, to);
 }

@@ -352,6 +352,14 @@ std::vector<std::string> FailingReadOnceOf(const std::string& name, long read, l
   return env;
 }
 
+std::vector<std::string> FailingRenameTo(const std::string& name) {
+  return {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE, "ZKBBS_TEST_FAIL_RENAME=" + name};
+}
+
+std::vector<std::string> RecordingCalls(const std::string& file) {
+  return {std::string("LD_PRELOAD=") + ZKBBS_KILL_AT, "ZKBBS_TEST_RECORD=" + file};
+}
+
 std::vector<std::string> KilledAtCall(long n) {
   return {std::string("LD_PRELOAD=") + ZKBBS_KILL_AT, "ZKBBS_TEST_KILL_AT=" + std::to_string(n)};
 }
