@@ -129,6 +129,7 @@ const FindingCase kFindingCases[] = {
      "@0001\n\xab??? ??? ???, ??.\n~\n",
      {{2, "line is mostly question marks (11 of its 14 characters besides blanks)"}}},
     {"QuestionsOfTheAuthor", "@0001\nWhat??? Really???\n- ???\n~\n", {}},
+    {"AsManyQuestionMarksAsLetters", "@0001\n???? abcd\n~\n", {}},
     {"FourQuestionMarksAreTooMany",
      "@0001\n- ????\n~\n",
      {{2, "mostly question marks (4 of its 5"}}},
@@ -142,6 +143,10 @@ const FindingCase kFindingCases[] = {
     // Box characters that happen to read as UTF-8, in a file that as a whole does not.
     {"CodePage437BoxCharacters", "@0001\n\xDA\xBF corner \xDA\xBF\n\xC0\xC4\xC4\xD9\n~\n", {}},
     {"CodePage437OutsideTheQuotes", "; \x82t\xE9\n@0001\n\xDA\xBF\n~\n", {}},
+    // A file that is UTF-8 but for one byte is not UTF-8 throughout: its UTF-8 pairs are
+    // code page 437 characters.
+    {"Utf8ButALeadByteAtTheEnd", "@0001\nCaf\xC3\xA9\n~\n\xC3", {}},
+    {"Utf8ButALeadByteBeforeALetter", "x\xC3y\n@0001\nCaf\xC3\xA9\n~\n", {}},
     // A sequence that the split of a long line cuts is still UTF-8 in a UTF-8 file.
     {"Utf8CutByTheSplitOfALongLine",
      "@0001\n" + std::string(73, 'x') + "\xC3\xA9\nCaf\xC3\xA9\n~\n",
@@ -358,6 +363,13 @@ TEST_F(CheckerTest, FindsAStateTheGeneratorWillMisread) {
        {"day 32 of month 1 is no date: no day ever matches it, so the next run is due"}},
       {"the 31st of April", StateFileBytes("@0001", 31, 4, 0), {"day 31 of month 4 is no date"}},
       {"no month", StateFileBytes("@0001", 5, 0, 0), {"month 0 is no month"}},
+      {"day 0", StateFileBytes("@0001", 0, 3, 0), {"day 0 of month 3 is no date"}},
+      {"another sign than the at sign",
+       StateFileBytes("#0001", 5, 3, 0),
+       {"the quote reference \"#0001\" is not \"@\" and four digits"}},
+      {"a letter among the digits",
+       StateFileBytes("@000A", 5, 3, 0),
+       {"the quote reference \"@000A\" is not \"@\" and four digits"}},
       {"an option that acts as 0",
        StateFileBytes("@0001", 5, 3, 2),
        {"the update option 2 is neither 0 nor 1: the generator takes it as 0"}},
@@ -399,6 +411,53 @@ TEST_F(CheckerTest, ALibraryNamedInOtherLettersIsPointedOut) {
         run.err.ends_with("; there is zk-quote.lst, but file names are case-sensitive "
                           "here: name it ZK-QUOTE.LST\n"))
         << run.err;
+  }
+}
+
+// Where the name in other letters is no way out, no hint is given: the file of the name given
+// is there, but a directory or a link to nothing, or no file of the directory may be opened.
+TEST_F(CheckerTest, NoOtherLettersHintWhereItIsNoWayOut) {
+  if (UnderLauncher()) GTEST_SKIP() << "Windows names ignore case";
+  struct Case {
+    const char* name;
+    void (*prepare)(const Scratch&);
+    bool unprivileged;
+  };
+  const Case cases[] = {
+      {"a directory in its place", [](const Scratch& d) { d.MakeDir("ZK-QUOTE.LST"); }, false},
+      {"a link to nothing", [](const Scratch& d) { d.Link("ZK-QUOTE.LST", "nowhere"); }, false},
+      {"a directory that may be listed but not entered",
+       [](const Scratch& d) {
+         d.HandToUnprivilegedUser();
+         chmod(d.dir().c_str(), 0444);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scratch fresh;
+    fresh.Write("zk-quote.lst", kOne);
+    c.prepare(fresh);
+    const RunResult run = RunProgram(kChecker, {fresh.dir()}, {.unprivileged = c.unprivileged});
+    chmod(fresh.dir().c_str(), 0755);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(ReportsFailure(run.err, "CHECKLST: cannot read ", "ZK-QUOTE.LST")) << run.err;
+    EXPECT_EQ(run.err.find("zk-quote.lst"), std::string::npos) << run.err;
+  }
+}
+
+// The findings that depend on the callers' code page name the one given.
+TEST_F(CheckerTest, FindingsNameTheCodePageGiven) {
+  WriteLibrary("@0001\nCaf\xC3\xA9\n??? ??? ???, ??.\n~\n");
+  for (const std::string page : {"437", "866", "852"}) {
+    SCOPED_TRACE(page);
+    const RunResult run = RunProgram(kChecker, {"--codepage", page, data.dir()}, {});
+    const std::vector<std::string> found = Findings(run.out);
+    ASSERT_EQ(found.size(), 2u) << run.out;
+    EXPECT_NE(found[0].find(": code page " + page + " terminals show"), std::string::npos)
+        << found[0];
+    EXPECT_NE(found[1].find("letters that code page " + page + " lacks"), std::string::npos)
+        << found[1];
   }
 }
 
