@@ -1,5 +1,6 @@
 // CHECKLST: what it finds in a library, the rotation and the state it reports, and the
 // bulletins it shows, compared with what the generator writes.
+#include <iconv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -528,6 +529,54 @@ TEST_F(CheckerTest, ShowsTheBulletinsTheGeneratorWrites) {
   EXPECT_EQ(Contents(data), before);
 }
 
+// Bytes in a DOS code page as UTF-8, as the C library's converter gives them; a byte it
+// takes for no character is U+FFFD.
+std::string Utf8FromCodePage(const std::string& bytes, int page) {
+  const std::string name = "CP" + std::to_string(page);
+  const iconv_t converter = iconv_open("UTF-8", name.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return "<no converter for " + name + ">";
+  std::string out;
+  for (const char c : bytes) {
+    char in[1] = {c};
+    char made[8];
+    char* from = in;
+    char* to = made;
+    std::size_t left = 1;
+    std::size_t room = sizeof made;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter, &from, &left, &to, &room) == static_cast<std::size_t>(-1) || left != 0)
+      out += "\uFFFD";
+    else
+      out.append(made, static_cast<std::size_t>(to - made));
+  }
+  iconv_close(converter);
+  return out;
+}
+
+// Every byte above 0x7F of each code page is shown as the character the C library's converter
+// makes of it, and one that stands for none as U+FFFD.
+TEST_F(CheckerTest, ShowsEveryByteOfEachCodePage) {
+  std::vector<std::string> lines;
+  for (int row = 0x80; row < 0x100; row += 16) {
+    std::string line;
+    for (int byte = row; byte < row + 16; ++byte) line += static_cast<char>(byte);
+    lines.push_back(line);
+  }
+  std::string library = "@0001\n";
+  for (const std::string& line : lines) library += line + "\n";
+  WriteLibrary(library + "~\n");
+  int standForNone = 0;
+  for (const int page : {437, 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866, 869}) {
+    SCOPED_TRACE(page);
+    const std::string shown = Utf8FromCodePage(TxtBulletin(lines), page);
+    for (std::size_t at = 0; (at = shown.find("\uFFFD", at)) != shown.npos; at += 3) ++standForNone;
+    const RunResult run = Check({"--codepage", std::to_string(page), "0001", "--txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, AsConsoleOutput(shown));
+  }
+  EXPECT_GT(standForNone, 0);  // code pages 857 and 869 leave some bytes without a character
+}
+
 TEST_F(CheckerTest, AQuoteTheLibraryLacks) {
   WriteLibrary(kOne + "~0003\n");
   const RunResult missing = Check({"0009"});
@@ -566,7 +615,7 @@ TEST_F(CheckerTest, WrongArgumentsAndAMissingLibrary) {
                                     " is no quote number: it has four digits, as 0042\nusage: "))
         << run.err;
   }
-  for (const std::string page : {"1252", "8500", "x", ""}) {
+  for (const std::string page : {"1252", "8500", "x", "", "00437"}) {
     SCOPED_TRACE(page);
     const RunResult run = RunProgram(kChecker, {"--codepage=" + page, data.dir()}, {});
     EXPECT_EQ(run.status, 2);

@@ -800,6 +800,7 @@ TEST_F(MakerTest, StandardInputAndUsage) {
                                              {"--shuffle=x"},
                                              {"--codepage", "1252"},
                                              {"--codepage=8500"},
+                                             {"--codepage", "00437"},
                                              {"-x"},
                                              {"-o"}}) {
     const RunResult run = RunProgram(kMaker, args, {.input = "a\n"});
