@@ -132,6 +132,7 @@ const LayoutCase kLayoutCases[] = {
     {"EscapeSequencesRemoved", "\x1b[1;33mYellow\x1b[0m and \x1b(B plain \x1b\n",
      Quote(1, {"Yellow and  plain"})},
     {"LoneEscapeBeforeText", "\x1b\x1b[31mred\n", Quote(1, {"red"})},
+    {"EscapeSequenceWithABlankRemovedWhole", "a\x1b[2 qb\n", Quote(1, {"ab"})},
     {"Utf8Converted",
      "\xE2\x80\x9C"
      "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 na\xC3\xAFve\xE2\x80\xA6\n",
@@ -186,6 +187,21 @@ const LayoutCase kLayoutCases[] = {
      "sugar is sweet.\nAnd so are you.\n",
      Quote(1, {"Roses are red,", "and violets are blue, and this line of the verse is far too wide",
                "for it, sugar is sweet.", "And so are you."})},
+    {"FortyColumnsBeforeATooWideLineStayAlone",
+     "A line of forty columns, give or take it\n"
+     "and then a line that is much too wide for the box of the bulletin, to be filled anew\n",
+     Quote(1, {"A line of forty columns, give or take it",
+               "and then a line that is much too wide for the box of the bulletin,",
+               "to be filled anew"})},
+    {"DashBetweenWordsAtALineEndKeepsItsBlank",
+     "The first line is long enough to fill out the box well, a b -\n"
+     "then a second line that is far too wide for the box, so that both are filled anew\n",
+     Quote(1, {"The first line is long enough to fill out the box well, a b - then",
+               "a second line that is far too wide for the box, so that both are", "filled anew"})},
+    {"LabelWithTwoBlanksHangsItsLines",
+     "Q:  Why did the chicken cross the road, and why did it take so long to do it?\n",
+     Quote(1, {"Q:  Why did the chicken cross the road, and why did it take so long",
+               "    to do it?"})},
     {"WordBrokenAtAHyphenJoined",
      "He never claimed to be a god.  But then, he never claimed not to be a god.  Circum-\n"
      "stances being what they were, neither admission could be of any use.\n",
@@ -476,6 +492,14 @@ TEST_F(MakerTest, DrawnQuotesWiderThanTheBoxAreLeftOut) {
   EXPECT_NE(run.err.find("MAKELST: left out: 2 drawn or set as a table wider than the box\n"),
             std::string::npos)
       << run.err;
+  // Two runs of three blanks are enough to make a line drawn.
+  const RunResult gaps = Make(
+      {}, "Name   Value   and then words enough to make the line wider than the box\n%\nkept\n");
+  EXPECT_EQ(gaps.status, 1);
+  EXPECT_EQ(gaps.out, Quote(1, {"kept"}));
+  EXPECT_TRUE(gaps.err.starts_with(
+      "MAKELST: in.txt:1: left out: drawn or set as a table wider than the box\n"))
+      << gaps.err;
 }
 
 // The first hundred quotes left out for a reason are named; all of them are counted.
