@@ -159,6 +159,8 @@ const LayoutCase kLayoutCases[] = {
     {"NotUtf8IsCodePage437", "caf\x82 \xE9t\xE9 \xC3\n", Quote(1, {"caf\x82 \xE9t\xE9 \xC3"})},
     {"PairThatReadsAsUtf8SetApart", "\xE2\x94\x8C\xE2\x94\x90 box\n", Quote(1, {"\xDA \xBF box"})},
     {"PairThatReadsAsUtf8OnceADeleteGoes", "\xDA\x7F\xBF box\n", Quote(1, {"\xDA \xBF box"})},
+    {"PairKeptWhereALineEndsInTheMiddleOfASequence", "\xDA\xBF box\ncaf\xC3\n",
+     Quote(1, {"\xDA\xBF box", "caf\xC3"})},
     {"PairKeptWhereTheLibraryIsNoUtf8", "\xE2\x94\x8C\xE2\x94\x90 caf\xC3\xA9\n",
      Quote(1, {"\xDA\xBF caf\x82"})},
     {"ParagraphFilledAnewWithItsIndent",
@@ -578,6 +580,33 @@ TEST_F(MakerTest, ShuffleDrawsFromTheWholeInput) {
   EXPECT_EQ(named, 100u);
   EXPECT_EQ(Check(run.out).status, 0);
   EXPECT_EQ(MakeLibrary(data.dir(), args, {.cwd = data.dir()}).out, run.out);
+}
+
+// Of 10,200 quotes, the 9,999 written are drawn alike from all of them: the last ones are
+// written as often as any, and another seed leaves out other quotes.
+TEST_F(MakerTest, ShuffleDrawsTheLastQuotesAtTheirFairRate) {
+  std::string input;
+  for (int k = 0; k < 10200; ++k) input += "quote " + std::to_string(k) + "\n%\n";
+  data.Write("in.txt", input);
+  std::set<std::string> leftOutBefore;
+  for (const char* seed : {"--shuffle=1", "--shuffle=2", "--shuffle=3"}) {
+    SCOPED_TRACE(seed);
+    const RunResult run = MakeLibrary(data.dir(), {seed, "in.txt"}, {.cwd = data.dir()});
+    EXPECT_EQ(run.status, 1);
+    std::set<std::string> written;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("quote ")) written.insert(line.substr(6, line.size() - 7));
+    EXPECT_EQ(written.size(), 9999u);
+    int last = 0;  // of the last 200, 196 are written on average, 2 more or fewer as a rule
+    for (int k = 10000; k < 10200; ++k) last += written.count(std::to_string(k)) > 0 ? 1 : 0;
+    EXPECT_GE(last, 185);
+    std::set<std::string> leftOut;
+    for (int k = 0; k < 10200; ++k)
+      if (written.count(std::to_string(k)) == 0) leftOut.insert(std::to_string(k));
+    EXPECT_NE(leftOut, leftOutBefore);
+    leftOutBefore = leftOut;
+  }
 }
 
 TEST_F(MakerTest, LibraryRenumberedInPlace) {
