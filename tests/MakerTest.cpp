@@ -670,6 +670,18 @@ TEST_F(MakerTest, RenumberingKeepsTheText) {
   EXPECT_EQ(run.out, expected);
 }
 
+// A line that the next number would match is moved right: outside the quotes before the
+// first, or as the terminator of the quote before, which would otherwise end at it and hide
+// the quote of that number.
+TEST_F(MakerTest, RenumberingMovesWhatTheNextNumberWouldMatch) {
+  const RunResult run =
+      MakeLibrary(data.dir(), {"--from", "lst", "-"},
+                  {.input = "x0001 note\n@0007\nseven\n~0002 end\n@0009\nnine\n~\n"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            Lines({" x0001 note"}) + Quote(1, {"seven"}, "", " 0002 end") + Quote(2, {"nine"}));
+}
+
 // A quote of an old library too large to keep whole, up to its terminator, is left out.
 TEST_F(MakerTest, RenumberingLeavesOutAQuoteTooLargeToKeep) {
   const std::string library = "@0001\n" + std::string(1024 * 1024 - 4, 'x') + "\n~" +
@@ -681,6 +693,16 @@ TEST_F(MakerTest, RenumberingLeavesOutAQuoteTooLargeToKeep) {
   EXPECT_NE(run.err.find("MAKELST: standard input:1: left out: larger than 1 MiB\n"),
             std::string::npos)
       << run.err;
+  // The same for the last quote, whose terminator is missing: it is not written cut.
+  std::string unended = "@0001\ntwo\n~\n@0002\n";
+  for (int k = 0; k < 600; ++k) unended += std::string(2000, 'x') + "\n";
+  const RunResult last =
+      MakeLibrary(data.dir(), {"--from", "lst", "--max-lines", "999", "-"}, {.input = unended});
+  EXPECT_EQ(last.status, 1) << last.err;
+  EXPECT_EQ(last.out, Quote(1, {"two"}));
+  EXPECT_NE(last.err.find("MAKELST: standard input:4: left out: larger than 1 MiB\n"),
+            std::string::npos)
+      << last.err;
 }
 
 // A library that MAKELST wrote, numbered anew, comes out byte for byte the same.
