@@ -132,6 +132,10 @@ const LayoutCase kLayoutCases[] = {
     {"EscapeSequencesRemoved", "\x1b[1;33mYellow\x1b[0m and \x1b(B plain \x1b\n",
      Quote(1, {"Yellow and  plain"})},
     {"LoneEscapeBeforeText", "\x1b\x1b[31mred\n", Quote(1, {"red"})},
+    {"Utf8ControlGoes",
+     "a\xC2\x85"
+     "b\n",
+     Quote(1, {"ab"})},
     {"EscapeSequenceWithABlankRemovedWhole", "a\x1b[2 qb\n", Quote(1, {"ab"})},
     {"Utf8Converted",
      "\xE2\x80\x9C"
@@ -353,6 +357,15 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
       RunProgram(kMaker, {"-o", "out.lst"}, {.cwd = data.dir(), .input = cases[3].input});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(data.Read("out.lst"), cases[3].library);
+  // A surrogate without its other half is no character: it is written as ? and counted.
+  const RunResult unpaired = Make({}, std::string("\xFF\xFE"
+                                                  "a\0\x00\xD8"
+                                                  "b\0\x00\xDC"
+                                                  "c\0\n\0",
+                                                  14));
+  EXPECT_EQ(unpaired.status, 0) << unpaired.err;
+  EXPECT_EQ(unpaired.out, Quote(1, {"a?b?c"}));
+  EXPECT_NE(unpaired.err.find(", 2 characters written as ?"), std::string::npos) << unpaired.err;
   const RunResult plain = Make({}, "Caf\xE9\n");
   EXPECT_EQ(plain.out, Quote(1, {"Caf\xE9"}));
   EXPECT_NE(plain.err.find("MAKELST: in.txt is not UTF-8 (line 1): it is taken as code page 437; "
@@ -852,13 +865,18 @@ TEST_F(MakerTest, FortuneIndexFilesAreNotRead) {
   data.Write("one.dat", std::string("\0\0\0\x02\0\0\0\x02\0\0\0\x04\0\0\0\x03\0\0\0\0%\0\0\0", 24) +
                             std::string("\0\0\0\0\0\0AB\0\0CD", 12));
   data.Write("quotes.dat", "three\n");
+  // The index of an older strfile: version 1.
+  data.Write("old.dat", std::string("\0\0\0\x01\0\0\0\x02\0\0\0\x04\0\0\0\x03\0\0\0\0%\0\0\0", 24) +
+                            std::string("\0\0\0\0\0\0\0\x0A", 8));
   const RunResult run =
-      MakeLibrary(data.dir(), {"one", "one.dat", "quotes.dat"}, {.cwd = data.dir()});
+      MakeLibrary(data.dir(), {"one", "one.dat", "quotes.dat", "old.dat"}, {.cwd = data.dir()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Quote(1, {"one"}) + Quote(2, {"two"}) + Quote(3, {"three"}));
   EXPECT_NE(run.err.find("MAKELST: one.dat is the index of a fortune file, not quotes: it was "
                          "not read\n"),
             std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("MAKELST: old.dat is the index of a fortune file"), std::string::npos)
       << run.err;
 }
 
@@ -866,6 +884,11 @@ TEST_F(MakerTest, StandardInputAndUsage) {
   const RunResult piped = MakeLibrary(data.dir(), {"--from=lines", "-"}, {.input = "a\nb\n"});
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out, Quote(1, {"a"}) + Quote(2, {"b"}));
+  // Box-drawing characters, whose pairs would read as UTF-8, have the input read again: from
+  // the copy of what came through the pipe.
+  const RunResult drawn = MakeLibrary(data.dir(), {"-"}, {.input = "\u250C\u2510 box\n"});
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(drawn.out, Quote(1, {"\xDA \xBF box"}));
 
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--from", "csv"},
