@@ -529,15 +529,17 @@ TEST_F(CheckerTest, ShowsTheBulletinsTheGeneratorWrites) {
   EXPECT_EQ(Contents(data), before);
 }
 
-// Bytes in a DOS code page as UTF-8, as the C library's converter gives them; a byte it
-// takes for no character is U+FFFD.
-std::string Utf8FromCodePage(const std::string& bytes, int page) {
+// The characters of bytes 0x80 to 0xFF of a code page, each as UTF-8.
+using Characters = std::vector<std::string>;
+
+// As the C library's converter gives them; a byte it takes for no character is U+FFFD.
+Characters CharactersByTheCLibrary(int page) {
   const std::string name = "CP" + std::to_string(page);
   const iconv_t converter = iconv_open("UTF-8", name.c_str());
-  if (converter == reinterpret_cast<iconv_t>(-1)) return "<no converter for " + name + ">";
-  std::string out;
-  for (const char c : bytes) {
-    char in[1] = {c};
+  if (converter == reinterpret_cast<iconv_t>(-1)) return {};
+  Characters characters;
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    char in[1] = {static_cast<char>(byte)};
     char made[8];
     char* from = in;
     char* to = made;
@@ -545,16 +547,48 @@ std::string Utf8FromCodePage(const std::string& bytes, int page) {
     std::size_t room = sizeof made;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
     if (iconv(converter, &from, &left, &to, &room) == static_cast<std::size_t>(-1) || left != 0)
-      out += "\uFFFD";
+      characters.push_back("\uFFFD");
     else
-      out.append(made, static_cast<std::size_t>(to - made));
+      characters.emplace_back(made, static_cast<std::size_t>(to - made));
   }
   iconv_close(converter);
+  return characters;
+}
+
+// As Windows' own conversion gives them, where the programs under test are Windows programs
+// built with the helper that asks it; none elsewhere. Windows gives a byte that stands for no
+// character a C1 control, which no screen shows: it is U+FFFD too.
+Characters CharactersByWindows(int page) {
+  const std::filesystem::path helper =
+      std::filesystem::path(kChecker).parent_path() / "zk-codepage-windows.EXE";
+  if (!UnderLauncher() || !std::filesystem::exists(helper)) return {};
+  const RunResult run = RunProgram(helper.string(), {std::to_string(page)}, {});
+  Characters characters;
+  for (std::size_t at = 0; at < run.out.size();) {
+    const auto lead = static_cast<unsigned char>(run.out[at]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string c = run.out.substr(at, size);
+    characters.push_back(c >= "\u0080" && c <= "\u009F" ? "\uFFFD" : c);
+    at += size;
+  }
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(characters.size(), 128u) << run.out;
+  return characters;
+}
+
+// Bytes in a code page as UTF-8, by a table of its upper half.
+std::string Utf8FromCodePage(const std::string& bytes, const Characters& characters) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 0x80 ? std::string(1, c) : characters.at(byte - 0x80u);
+  }
   return out;
 }
 
-// Every byte above 0x7F of each code page is shown as the character the C library's converter
-// makes of it, and one that stands for none as U+FFFD.
+// Every byte above 0x7F of each code page is shown as the character that the C library's
+// converter makes of it, and under Wine as Windows' own conversion does; a byte that stands
+// for no character as U+FFFD.
 TEST_F(CheckerTest, ShowsEveryByteOfEachCodePage) {
   std::vector<std::string> lines;
   for (int row = 0x80; row < 0x100; row += 16) {
@@ -568,11 +602,17 @@ TEST_F(CheckerTest, ShowsEveryByteOfEachCodePage) {
   int standForNone = 0;
   for (const int page : {437, 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866, 869}) {
     SCOPED_TRACE(page);
-    const std::string shown = Utf8FromCodePage(TxtBulletin(lines), page);
-    for (std::size_t at = 0; (at = shown.find("\uFFFD", at)) != shown.npos; at += 3) ++standForNone;
+    const Characters reference = CharactersByTheCLibrary(page);
+    ASSERT_EQ(reference.size(), 128u) << "the C library has no converter for this code page";
+    standForNone += static_cast<int>(std::count(reference.begin(), reference.end(), "\uFFFD"));
     const RunResult run = Check({"--codepage", std::to_string(page), "0001", "--txt"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, AsConsoleOutput(shown));
+    EXPECT_EQ(run.out, AsConsoleOutput(Utf8FromCodePage(TxtBulletin(lines), reference)));
+    const Characters windows = CharactersByWindows(page);
+    if (windows.size() == 128u) {
+      EXPECT_EQ(run.out, AsConsoleOutput(Utf8FromCodePage(TxtBulletin(lines), windows)))
+          << "Windows' own conversion";
+    }
   }
   EXPECT_GT(standForNone, 0);  // code pages 857 and 869 leave some bytes without a character
 }
