@@ -28,8 +28,8 @@ for target in "${targets[@]}"; do
   echo "fuzzing $target for ${seconds}s"
   build-fuzz/tests/fuzz/zk-fuzz-$target -max_total_time="$seconds" -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
-    "$work/$target" "tests/fuzz/corpus/$target" 2>&1 | tail -n 12
-  if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+    "$work/$target" "tests/fuzz/corpus/$target" 2>&1 | tail -n 12 || failed=1
+  if [ "${failed:-0}" = 1 ]; then
     echo "fuzz target $target failed" >&2
     for input in build-fuzz/artifacts/"$target"-*; do
       [ -f "$input" ] && [ "$input" -nt "$work" ] || continue
