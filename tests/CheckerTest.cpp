@@ -556,13 +556,13 @@ Characters CharactersByTheCLibrary(int page) {
 }
 
 // As Windows' own conversion gives them, where the programs under test are Windows programs
-// built with the helper that asks it; none elsewhere. Windows gives a byte that stands for no
-// character a C1 control, which no screen shows: it is U+FFFD too.
+// built with the small program that asks it; none elsewhere. Windows gives a byte that stands for
+// no character a C1 control, which no screen shows: it is U+FFFD too.
 Characters CharactersByWindows(int page) {
-  const std::filesystem::path helper =
+  const std::filesystem::path asker =
       std::filesystem::path(kChecker).parent_path() / "zk-codepage-windows.EXE";
-  if (!UnderLauncher() || !std::filesystem::exists(helper)) return {};
-  const RunResult run = RunProgram(helper.string(), {std::to_string(page)}, {});
+  if (!UnderLauncher() || !std::filesystem::exists(asker)) return {};
+  const RunResult run = RunProgram(asker.string(), {std::to_string(page)}, {});
   Characters characters;
   for (std::size_t at = 0; at < run.out.size();) {
     const auto lead = static_cast<unsigned char>(run.out[at]);
