@@ -59,13 +59,18 @@ TEST_F(ReplacementTest, ALinkedFileIsReplacedAtItsTarget) {
 TEST_F(ReplacementTest, WhatCannotBeReplacedIsWrittenInPlace) {
   if (UnderLauncher()) GTEST_SKIP() << "links, devices and modes are this system's";
   {
-    SCOPED_TRACE("a hard link to the bulletin, longer than the new one");
+    SCOPED_TRACE("a hard link to each bulletin, longer than the new one");
     data.Write("QUOTE.TXT", TxtBulletin({"forty-one", "and its longer second line"}));
+    data.Write("QUOTE.ANS", AnsBulletin({"forty-one", "and its longer second line"}));
     std::filesystem::create_hard_link(data.Path("QUOTE.TXT"), data.Path("SHOWN.TXT"));
+    std::filesystem::create_hard_link(data.Path("QUOTE.ANS"), data.Path("SHOWN.ANS"));
     ExpectDueRun();
     EXPECT_EQ(data.Read("SHOWN.TXT"), TxtBulletin({"forty-two"}));
+    EXPECT_EQ(data.Read("SHOWN.ANS"), AnsBulletin({"forty-two"}));
     EXPECT_EQ(Status("QUOTE.TXT").st_nlink, 2u);
+    EXPECT_EQ(Status("QUOTE.ANS").st_nlink, 2u);
     data.Remove("SHOWN.TXT");
+    data.Remove("SHOWN.ANS");
   }
   {
     SCOPED_TRACE("a device in the bulletin's place");
