@@ -160,8 +160,7 @@ TEST_F(ReplacementRulesTest, InAStickyDirectoryAnotherUsersFileIsWrittenInPlace)
 TEST_F(ReplacementRulesTest, WhenTheSecondBulletinFailsTheFirstIsPutBack) {
   if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
   const RunResult run =
-      RunProgram(kGenerator, {data.dir()},
-                 {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_RENAME=QUOTE.ANS"})});
+      RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .env = FailingRenameTo("QUOTE.ANS")});
   EXPECT_EQ(run.status, 253);
   EXPECT_TRUE(ReportsFailure(run.err, FatalError(2), "QUOTE.ANS"));
   ExpectUnchanged();

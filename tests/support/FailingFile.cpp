@@ -4,18 +4,22 @@
 //    it (NAME.zk-XXXXXX), closes it and then fails, as when the server refuses the data;
 //  - reading the file that ZKBBS_TEST_FAIL_READ names fails once NAME's first block has
 //    been read, or at once when ZKBBS_TEST_FAIL_READ_AT_ONCE is set, or after as many reads
-//    of it, all opens together, as ZKBBS_TEST_FAIL_READ_AFTER gives;
+//    of it, all opens together, as ZKBBS_TEST_FAIL_READ_AFTER gives; with
+//    ZKBBS_TEST_FAIL_READ_ONCE_AT=N instead, only the N-th read of each opening of it fails,
+//    and the reads after it go on, as a disk that fails now and then does; with
+//    ZKBBS_TEST_FAIL_READ_OPENING=K as well, only in the K-th opening;
 //  - reading standard input fails where ZKBBS_TEST_FAIL_READ_STDIN is set;
 //  - fstat() of the file that ZKBBS_TEST_FAIL_FSTAT names fails, and leaves the mode of a
 //    directory in its buffer;
 //  - opening the file that ZKBBS_TEST_FAIL_OPEN names fails with an I/O error;
 //  - creating the new file written to replace the one ZKBBS_TEST_FAIL_CREATE names fails as
 //    on a disk with no free inodes (ENOSPC);
-//  - renaming a file over the one ZKBBS_TEST_FAIL_RENAME names fails with an I/O error;
 //  - every flush to the disk (fsync, fdatasync) takes ZKBBS_TEST_SLOW_FSYNC_MS milliseconds
 //    more, as on a slow disk;
 //  - fchmod() of the new file written to replace the one ZKBBS_TEST_FAIL_FCHMOD names fails,
-//    and so does unlink() of the one ZKBBS_TEST_FAIL_UNLINK names.
+//    and so does unlink() of the one ZKBBS_TEST_FAIL_UNLINK names;
+//  - renaming a file onto one that ZKBBS_TEST_FAIL_RENAME names fails, and the file stays where
+//    it was, as when the target is a mount point.
 // The programs themselves have no such option.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -49,6 +53,27 @@ bool IsTheFileToFail(int fd, const char* variable, bool besideOnly = false) {
   const std::string_view target(path, static_cast<std::size_t>(length));
   if (target.rfind('/') == target.npos) return false;
   return NamesTheFile(target, name, besideOnly);
+}
+
+long NumberFrom(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value == nullptr ? 0 : std::atol(value);
+}
+
+// The reads made so far from each descriptor since it was opened, and the openings of the
+// file to fail: a descriptor's first read is that of a new opening.
+constexpr int kMaxDescriptors = 1024;
+long readsOf[kMaxDescriptors];
+long openings = 0;
+
+// Whether this read, the next of descriptor `fd` on the file to fail, is the one to fail once.
+bool FailsOnce(int fd) {
+  static const long failingRead = NumberFrom("ZKBBS_TEST_FAIL_READ_ONCE_AT");
+  static const long failingOpening = NumberFrom("ZKBBS_TEST_FAIL_READ_OPENING");
+  if (fd < 0 || fd >= kMaxDescriptors) return false;
+  if (readsOf[fd] == 0) ++openings;
+  ++readsOf[fd];
+  return readsOf[fd] == failingRead && (failingOpening == 0 || openings == failingOpening);
 }
 
 }  // namespace
@@ -97,6 +122,7 @@ extern "C" int open64(const char* path, int flags, ...) {
 
 extern "C" int close(int fd) {
   static const auto realClose = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
+  if (fd >= 0 && fd < kMaxDescriptors) readsOf[fd] = 0;
   const bool fail = IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_CLOSE");
   const int result = realClose(fd);
   if (fail && result == 0) {
@@ -114,11 +140,17 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
     const char* after = std::getenv("ZKBBS_TEST_FAIL_READ_AFTER");
     return after != nullptr ? std::atol(after) : 1L;
   }();
+  static const bool nowAndThen = std::getenv("ZKBBS_TEST_FAIL_READ_ONCE_AT") != nullptr;
   if (fd == STDIN_FILENO && std::getenv("ZKBBS_TEST_FAIL_READ_STDIN") != nullptr) {
     errno = EIO;
     return -1;
   }
-  if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_READ")) {
+  if (nowAndThen) {
+    if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_READ") && FailsOnce(fd)) {
+      errno = EIO;
+      return -1;
+    }
+  } else if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_READ")) {
     if (readsLeft == 0) {
       errno = EIO;
       return -1;
@@ -190,17 +222,6 @@ extern "C" int mkostemp64(char* templatePath, int flags) {
   return real(templatePath, flags);
 }
 
-extern "C" int rename(const char* from, const char* to) {
-  static const auto real =
-      reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
-  const char* name = std::getenv("ZKBBS_TEST_FAIL_RENAME");
-  if (name != nullptr && NamesTheFile(to, name, false) && !NamesTheFile(to, name, true)) {
-    errno = EIO;
-    return -1;
-  }
-  return real(from, to);
-}
-
 extern "C" int fsync(int fd) {
   static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
   SlowFlush();
@@ -211,4 +232,15 @@ extern "C" int fdatasync(int fd) {
   static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
   SlowFlush();
   return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  static const auto realRename =
+      reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  const char* name = std::getenv("ZKBBS_TEST_FAIL_RENAME");
+  if (name != nullptr && NamesTheFile(to, name, false)) {
+    errno = EBUSY;
+    return -1;
+  }
+  return realRename(from, to);
 }
