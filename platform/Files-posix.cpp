@@ -188,6 +188,18 @@ bool KeepsWhoMayWrite(const struct stat& old) {
   return InMyGroups(old.st_gid) && (old.st_mode & S_IWGRP) != 0 && IsMember(old.st_uid, old.st_gid);
 }
 
+// A file mounted in its own right (a bulletin bind-mounted into a container) is one that no
+// rename can replace (EBUSY). Where the system cannot tell, it is taken to be none.
+bool IsMountedAlone(int fd, const char* dir) {
+  struct statx file {};
+  struct statx parent {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_MNT_ID, &file) != 0 ||
+      statx(AT_FDCWD, dir, 0, STATX_MNT_ID, &parent) != 0)
+    return false;
+  return (file.stx_mask & parent.stx_mask & STATX_MNT_ID) != 0 &&
+         file.stx_mnt_id != parent.stx_mnt_id;
+}
+
 }  // namespace
 
 // Decided before anything is written: a new file takes the old one's place only where the
@@ -202,7 +214,8 @@ bool IsReplaceable(FileHandle file, const char* path) {
   char dir[kMaxPathSize];
   DirectoryOf(path, dir);
   struct stat dirStatus;
-  if (stat(dir, &dirStatus) != 0 || faccessat(AT_FDCWD, dir, W_OK | X_OK, AT_EACCESS) != 0)
+  if (stat(dir, &dirStatus) != 0 || faccessat(AT_FDCWD, dir, W_OK | X_OK, AT_EACCESS) != 0 ||
+      IsMountedAlone(static_cast<int>(file), dir))
     return false;
   const uid_t me = geteuid();
   const bool sticky = (dirStatus.st_mode & S_ISVTX) != 0;

@@ -52,7 +52,8 @@ FileHandle OpenExistingForWriting(const char* path, bool& missing);
 // (the directory may be written, and a sticky one lets this user remove the file) and whose
 // replacement keeps everyone's right to write it (its group, its mode and, where the owner
 // changes, the old owner writing it through the group). Any other file is written over in
-// place: a device, a pipe, a file with more than one hard link.
+// place: a device, a pipe, a file with more than one hard link, a file mounted in its own
+// right.
 bool IsReplaceable(FileHandle file, const char* path);
 
 // Reads up to `size` bytes: the count read, 0 at the end of the file, negative on an error.

@@ -155,6 +155,25 @@ TEST_F(ReplacementRulesTest, InAStickyDirectoryAnotherUsersFileIsWrittenInPlace)
   ExpectNoLeftovers();
 }
 
+// A bulletin bind-mounted into the data directory (a container's) cannot be renamed over: it
+// is written over in place, and the file mounted there shows the new quote.
+TEST_F(ReplacementRulesTest, AMountedBulletinIsWrittenInPlace) {
+  if (!RunningAsRoot() || UnderLauncher() || FindOnPath("unshare").empty())
+    GTEST_SKIP() << "needs root and this system's mounts";
+  const Scratch host;
+  host.Write("QUOTE.TXT", TxtBulletin({"forty-one"}));
+  const RunResult run =
+      RunHostProgram({FindOnPath("unshare"), "-m", "/bin/sh", "-c",
+                      "mount --bind \"$1\" \"$2\" && ZKBBS_TEST_TODAY=03-05 exec \"$0\" \"$3\"",
+                      kGenerator, host.Path("QUOTE.TXT"), data.Path("QUOTE.TXT"), data.dir()});
+  if (run.status != 0 && run.err.find("mount") != std::string::npos)
+    GTEST_SKIP() << "no mounts here: " << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(host.Read("QUOTE.TXT"), TxtBulletin({"forty-two"}));
+  EXPECT_EQ(State(), kNewState);
+  ExpectNoLeftovers();
+}
+
 // The bulletins move together: where the second cannot take its place, the first is put
 // back, and the state stays.
 TEST_F(ReplacementRulesTest, WhenTheSecondBulletinFailsTheFirstIsPutBack) {
