@@ -322,6 +322,7 @@ bool IsOrdinaryOrMissing(const char* path) {
 namespace {
 
 bool Register(const char* path, int lock);
+void MoveLock(const char* path, int lock);
 
 // Whether `fd` is still the file that `path` names: another run that took it for a leftover
 // may have removed it between its creation and its lock.
@@ -465,15 +466,12 @@ bool LinkBeside(const char* path, char* link, std::size_t size, bool& unsupporte
     KeepOnInterrupt(link);
     return false;
   }
-  // The lock moves to the file that the link names, the old one.
+  // The lock moves to the file that the link names, the old one; the name stays on the list
+  // all the while.
   const int lock = open(link, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (lock >= 0) flock(lock, LOCK_EX | LOCK_NB);
-  KeepOnInterrupt(link);
-  if (Register(link, lock)) return true;
-  if (lock >= 0) close(lock);
-  Failed(0);
-  unlink(link);
-  return false;
+  MoveLock(link, lock);
+  return true;
 }
 
 bool RemoveFile(const char* path) {
@@ -542,6 +540,17 @@ bool Register(const char* path, int lock) {
   }
   errno = EMFILE;
   return false;
+}
+
+void MoveLock(const char* path, int lock) {
+  const int k = PendingSlot(path);
+  if (k < 0) {
+    if (lock >= 0) close(lock);
+    return;
+  }
+  const int old = pendingLocks[k];
+  pendingLocks[k] = lock;
+  if (old >= 0) close(old);
 }
 
 }  // namespace

@@ -155,6 +155,22 @@ TEST_F(ReplacementRulesTest, InAStickyDirectoryAnotherUsersFileIsWrittenInPlace)
   ExpectNoLeftovers();
 }
 
+// A request to end (SIGTERM) at any call of a due run: the run's new files are removed
+// however soon after making one the signal comes, and each file is the old one or the new.
+TEST_F(ReplacementRulesTest, ARequestToEndAtAnyCallLeavesNothingBeside) {
+  if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
+  for (long n = 1; n < 1000; ++n) {
+    SCOPED_TRACE("SIGTERM at call " + std::to_string(n));
+    SetUp();
+    std::vector<std::string> env = KilledAtCall(n);
+    env.push_back("ZKBBS_TEST_KILL_SIGNAL=" + std::to_string(SIGTERM));
+    const RunResult run = RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .env = env});
+    ExpectNoLeftovers();
+    EXPECT_TRUE(Txt() == TxtBulletin({"forty-one"}) || Txt() == TxtBulletin({"forty-two"}));
+    if (run.status == 0) break;
+  }
+}
+
 // A bulletin bind-mounted into the data directory (a container's) cannot be renamed over: it
 // is written over in place, and the file mounted there shows the new quote.
 TEST_F(ReplacementRulesTest, AMountedBulletinIsWrittenInPlace) {
