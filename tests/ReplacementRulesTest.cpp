@@ -217,6 +217,26 @@ TEST_F(ReplacementRulesTest, ADirectoryThatCannotBeFlushedIsNoFailedWrite) {
   EXPECT_TRUE(ReportsFailures(run.err, said));
   ExpectNew();
   ExpectNoLeftovers();
+
+  // EDITSTAT and MAKELST say the same and store what they were given.
+  data.Write("in.txt", "a quote\n");
+  data.HandToUnprivilegedUser();
+  chmod(data.dir().c_str(), 0300);
+  const RunResult edited =
+      RunProgram(kEditor, {}, {.cwd = data.dir(), .input = "@0041 4 3 0\n", .unprivileged = true});
+  const RunResult made = RunProgram(kMaker, {"in.txt", "-o", "ZK-QUOTE.LST"},
+                                    {.cwd = data.dir(), .unprivileged = true});
+  chmod(data.dir().c_str(), 0755);
+  EXPECT_EQ(edited.status, 0);
+  EXPECT_TRUE(ReportsFailure(edited.err, "EDITSTAT: cannot put on the disk the directory of ",
+                             "ZK-BBS.DAT"));
+  EXPECT_EQ(State(), kOldState);
+  EXPECT_EQ(made.status, 0);
+  EXPECT_TRUE(
+      made.err.starts_with("MAKELST: cannot put on the disk the directory of ZK-QUOTE.LST: "))
+      << made.err;
+  EXPECT_EQ(made.err.find("nothing was written"), std::string::npos) << made.err;
+  EXPECT_EQ(data.Read("ZK-QUOTE.LST"), RunProgram(kMaker, {"in.txt"}, {.cwd = data.dir()}).out);
 }
 
 // A bulletin that can only be written over in place is cut to empty when the library fails
