@@ -29,6 +29,8 @@ bool Replacement::Begin(const char* path) {
   if (existing != kNoFile && !CloseFile(existing)) return Failed();
   file_ = CreateBeside(target_.data(), temp_.data(), temp_.size());
   if (file_ == kNoFile) return Failed();
+  // Where CreateBeside() has not put it on the list already.
+  RemoveOnInterrupt(temp_.data());
   inPlace_ = false;
   stage_ = Stage::kWriting;
   return true;

@@ -199,6 +199,7 @@ TEST_F(FatalErrorTest, FullDiskUnderTheAnsiBulletin) {
 // A device in the state file's place is no state: read, it would give all zero bytes, or
 // never end (/dev/zero), so nothing is changed.
 TEST_F(FatalErrorTest, ADeviceInTheStateFilesPlace) {
+  if (UnderLauncher()) GTEST_SKIP() << "devices are this system's";
   data.Remove("ZK-BBS.DAT");
   data.Link("ZK-BBS.DAT", "/dev/full");
   const RunResult run = Generate("03-05");
@@ -228,6 +229,8 @@ TEST_F(FatalErrorTest, AFailedBulletinLeavesTheOtherAsItWas) {
 // they were, and no new file is left beside them. A one-line bulletin goes out in one write,
 // QUOTE.TXT of 314 bytes, QUOTE.ANS of 383.
 TEST_F(FatalErrorTest, AWriteThatStopsPartWayChangesNothing) {
+  // Wine, not the Windows program, would get the signal of a file-size limit.
+  if (UnderLauncher()) GTEST_SKIP() << "file-size limits are this system's";
   const std::pair<long, int> cases[] = {{100, 1}, {350, 2}, {5, 4}};
   for (const auto& [limit, kind] : cases) {
     SCOPED_TRACE(kind);

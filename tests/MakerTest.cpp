@@ -809,7 +809,8 @@ TEST_F(MakerTest, AReadOnlyDirectoryHasTheLibraryWrittenInPlace) {
   // The new quotes come first, more of them than one read takes in.
   std::string added;
   for (int n = 1; n <= 3000; ++n)
-    added += "@0001\nA new quote, number " + std::to_string(n) + ", long enough to fill a line\n~\n";
+    added +=
+        "@0001\nA new quote, number " + std::to_string(n) + ", long enough to fill a line\n~\n";
   data.Write("in.txt", added);
   const std::vector<std::string> args = {"--from", "lst", "in.txt", "ZK-QUOTE.LST"};
   const std::string made = RunProgram(kMaker, args, {.cwd = data.dir()}).out;
@@ -831,6 +832,8 @@ TEST_F(MakerTest, AReadOnlyDirectoryHasTheLibraryWrittenInPlace) {
 
 // The message names the library the sysop named, never the new file beside it.
 TEST_F(MakerTest, ASizeLimitNamesTheLibraryAndTheReason) {
+  // Wine, not the Windows program, would get the signal of a file-size limit.
+  if (UnderLauncher()) GTEST_SKIP() << "file-size limits are this system's";
   const std::string old = "@0001\r\nold\r\n~\r\n";
   data.Write("ZK-QUOTE.LST", old);
   data.Write("in.txt", "A quote that is long enough to pass the limit.\n");
