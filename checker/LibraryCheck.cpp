@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "checker/PlainLines.h"
 #include "library/Format.h"
 #include "library/Lookup.h"
 #include "library/Utf8.h"
@@ -61,14 +63,23 @@ bool LibraryCheck::Run(const char* path) {
   Line line;
   const char* piece;
   // Most lines of a large library are neither text that shows nor anything like a header:
-  // a whole line that no number can match, outside every quote's text, is only counted.
+  // a whole line that no number can match, outside every quote's text, is only counted,
+  // a window at a time where the lines are plain.
   for (;;) {
     long length;
     if (open_ == kNone && line.pieces == 0 && pieces_ > 0) {
       std::uint64_t passed = 0;
-      while ((length = library.NextPiece(piece, scratch, qLen)) >= 0 &&
-             static_cast<std::size_t>(length) < kPieceSize && !MayMatter(piece, length))
+      for (;;) {
+        const std::string_view unread = library.Unread();
+        const char* stop;
+        passed += CountPlainLines(unread.data(), unread.data() + unread.size(), stop);
+        library.PassTo(stop);
+        length = library.NextPiece(piece, scratch, qLen);
+        if (length < 0 || static_cast<std::size_t>(length) >= kPieceSize ||
+            MayMatter(piece, length))
+          break;
         ++passed;
+      }
       pieces_ += passed;
       lineNumber_ += passed;
     } else {

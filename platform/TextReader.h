@@ -49,6 +49,20 @@ class TextReader {
   // bytes it held after the Ctrl-Z, which no read delivers. 0 when the data ended otherwise.
   std::uint64_t CountBytesAfterEnd();
 
+  // The unread bytes of the block, CRs still in them, read from the file first when none
+  // are left; empty once the data has ended. For a scan of its own that then moves on with
+  // PassTo().
+  std::string_view Unread() {
+    if (next_ == end_) Refill();
+    return {next_, static_cast<std::size_t>(end_ - next_)};
+  }
+  // Moves on to `lineStart`, in Unread(), just after an LF, or where Unread() begins.
+  void PassTo(const char* lineStart) {
+    if (lineStart == next_) return;
+    next_ = lineStart;
+    atLineStart_ = true;
+  }
+
   // Passes over whole lines in which `bytes` do not occur one after the other (CRs aside),
   // so that no line piece of them can hold them. It moves only from the start of a line to
   // the start of a later one, within the block already read, and stops at the start of the

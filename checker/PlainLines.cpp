@@ -1,0 +1,74 @@
+#include "checker/PlainLines.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "library/Format.h"
+#include "platform/ByteMasks.h"
+
+using byte_masks::kWindow;
+using byte_masks::Low;
+
+namespace {
+
+constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+
+int LastBit(std::uint64_t bits) {
+  return 63 - __builtin_clzll(bits);
+}
+
+// Without the instruction for it, which not every x86-64 has, the compiler's own count of
+// bits would come from a library that the programs do not load.
+std::uint64_t CountBits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return (bits * 0x0101010101010101u) >> 56;
+}
+
+}  // namespace
+
+std::uint64_t CountPlainLines(const char* from, const char* end, const char*& stop) {
+  std::uint64_t lines = 0;
+  const char* lineStart = from;
+  std::uint64_t before = kTop;  // the LFs of the window before: as if one stood before `from`
+  bool crAtEnd = false;         // the window before ended in a CR
+  for (const char* at = from; at < end; at += kWindow) {
+    const auto count = static_cast<std::size_t>(end - at);
+    char tail[kWindow];
+    const char* bytes = at;
+    if (count < kWindow) {  // the last bytes: nothing past `end` is read
+      std::memset(tail, 0, sizeof tail);
+      std::memcpy(tail, at, count);
+      bytes = tail;
+    }
+    const byte_masks::Window window(bytes);
+    const std::uint64_t valid = Low(count);
+    const std::uint64_t lfs = window.Equal('\n') & valid;
+    const std::uint64_t crs = window.Equal('\r') & valid;
+    // '0' to '9' and '@', and the few between, which a plain line seldom starts with.
+    const std::uint64_t marks = window.Within('0', '@') & valid;
+
+    // A line as long as a piece may not be plain: it is left to the byte rules.
+    const std::size_t firstLf = lfs != 0 ? static_cast<std::size_t>(__builtin_ctzll(lfs)) : count;
+    if (at + firstLf - lineStart >= static_cast<std::ptrdiff_t>(kPieceSize)) break;
+
+    const std::uint64_t starts = lfs << 1 | before >> 63;
+    const std::uint64_t seconds = lfs << 2 | before >> 62;
+    std::uint64_t odd = marks & (starts | seconds);
+    odd |= crs & ~(lfs >> 1) & ~kTop;  // a CR that no LF follows
+    if (crAtEnd && (lfs & 1) == 0) odd |= 1;
+    if (odd != 0) {
+      const std::uint64_t ended = lfs & Low(static_cast<std::size_t>(__builtin_ctzll(odd)));
+      lines += CountBits(ended);
+      if (ended != 0) lineStart = at + LastBit(ended) + 1;
+      break;
+    }
+    lines += CountBits(lfs);
+    if (lfs != 0) lineStart = at + LastBit(lfs) + 1;
+    before = lfs;
+    crAtEnd = (crs & kTop) != 0;
+  }
+  stop = lineStart;
+  return lines;
+}
