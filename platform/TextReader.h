@@ -79,7 +79,6 @@ class TextReader {
   void LoadWindow();
   bool Refill();
   void ScanPiece(const char* from, const char* limit, const char*& lf, const char*& cr);
-  const char* FindCandidate(std::string_view bytes) const;
 
   FileHandle file_ = kNoFile;
   bool owned_ = false;
