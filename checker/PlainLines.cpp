@@ -34,7 +34,8 @@ std::uint64_t CountPlainLines(const char* from, const char* end, const char*& st
   std::uint64_t before = kTop;  // the LFs of the window before: as if one stood before `from`
   bool crAtEnd = false;         // the window before ended in a CR
   for (const char* at = from; at < end; at += kWindow) {
-    const auto count = static_cast<std::size_t>(end - at);
+    const auto left = static_cast<std::size_t>(end - at);
+    const std::size_t count = left < kWindow ? left : kWindow;
     char tail[kWindow];
     const char* bytes = at;
     if (count < kWindow) {  // the last bytes: nothing past `end` is read

@@ -139,25 +139,39 @@ __attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* f
   return FindSlowly(at, end, bytes);
 }
 
-using Finder = const char* (*)(const char*, const char*, std::string_view);
+const CandidateFinder kFinders[] = {
+    {"bytes", FindSlowly}, {"SSE2", FindSse2}, {"AVX2", FindAvx2}, {"AVX-512", FindAvx512}};
 
-Finder ChooseFinder() {
+std::size_t Usable() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512bw")) return FindAvx512;
-  if (__builtin_cpu_supports("avx2")) return FindAvx2;
-  return FindSse2;
+  if (__builtin_cpu_supports("avx512bw")) return 4;
+  if (__builtin_cpu_supports("avx2")) return 3;
+  return 2;
 }
-
-const Finder kFinder = ChooseFinder();
 
 #else
 
-constexpr auto kFinder = FindSse2;
+const CandidateFinder kFinders[] = {{"bytes", FindSlowly}, {"SSE2", FindSse2}};
+
+std::size_t Usable() {
+  return 2;
+}
 
 #endif
+
+const std::size_t kUsable = Usable();
+const auto kFinder = kFinders[kUsable - 1].find;
 
 }  // namespace
 
 const char* FindCandidate(const char* from, const char* end, std::string_view bytes) {
   return kFinder(from, end, bytes);
+}
+
+std::size_t CandidateFinderCount() {
+  return kUsable;
+}
+
+const CandidateFinder& CandidateFinderAt(std::size_t k) {
+  return kFinders[k];
 }
