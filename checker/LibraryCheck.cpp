@@ -69,10 +69,21 @@ bool LibraryCheck::Run(const char* path) {
     long length;
     if (open_ == kNone && line.pieces == 0 && pieces_ > 0) {
       std::uint64_t passed = 0;
+      struct Taking {
+        LibraryCheck& check;
+        std::uint64_t firstLine;
+      } taking{*this, 0};
+      const LineTaker taker{
+          [](void* context, const char* at, std::size_t size, std::uint64_t index) {
+            auto& t = *static_cast<Taking*>(context);
+            return t.check.TakeDuplicateHeader(at, size, t.firstLine + index);
+          },
+          &taking};
       for (;;) {
         const std::string_view unread = library.Unread();
         const char* stop;
-        passed += CountPlainLines(unread.data(), unread.data() + unread.size(), stop);
+        taking.firstLine = lineNumber_ + passed;
+        passed += CountPlainLines(unread.data(), unread.data() + unread.size(), stop, taker);
         library.PassTo(stop);
         length = library.NextPiece(piece, scratch, qLen);
         if (length < 0 || static_cast<std::size_t>(length) >= kPieceSize ||
@@ -198,6 +209,18 @@ void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
   ++line.pieces;
   line.length += static_cast<std::uint64_t>(length);
   if (static_cast<std::size_t>(length) < kPieceSize) EndLine(line);
+}
+
+bool LibraryCheck::TakeDuplicateHeader(const char* line, std::size_t length,
+                                       std::uint64_t lineNumber) {
+  const auto size = static_cast<long>(length);
+  const int number = HeaderNumber(line, size);
+  if (number < 0 || !StartsWithAtSign(line, size) || entries_[number].headerLine == 0) return false;
+  Add({.line = lineNumber,
+       .detail = entries_[number].headerLine,
+       .quote = static_cast<std::int16_t>(number),
+       .kind = FindingKind::kDuplicate});
+  return true;
 }
 
 // A line outside every quote's text that was meant as a header but is never taken as one.

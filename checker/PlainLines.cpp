@@ -28,7 +28,8 @@ std::uint64_t CountBits(std::uint64_t bits) {
 
 }  // namespace
 
-std::uint64_t CountPlainLines(const char* from, const char* end, const char*& stop) {
+std::uint64_t CountPlainLines(const char* from, const char* end, const char*& stop,
+                              const LineTaker& taker) {
   std::uint64_t lines = 0;
   const char* lineStart = from;
   std::uint64_t before = kTop;  // the LFs of the window before: as if one stood before `from`
@@ -56,13 +57,29 @@ std::uint64_t CountPlainLines(const char* from, const char* end, const char*& st
 
     const std::uint64_t starts = lfs << 1 | before >> 63;
     const std::uint64_t seconds = lfs << 2 | before >> 62;
-    std::uint64_t odd = marks & (starts | seconds);
-    odd |= crs & ~(lfs >> 1) & ~kTop;  // a CR that no LF follows
-    if (crAtEnd && (lfs & 1) == 0) odd |= 1;
-    if (odd != 0) {
-      const std::uint64_t ended = lfs & Low(static_cast<std::size_t>(__builtin_ctzll(odd)));
-      lines += CountBits(ended);
-      if (ended != 0) lineStart = at + LastBit(ended) + 1;
+    std::uint64_t loneCrs = crs & ~(lfs >> 1) & ~kTop;  // a CR that no LF follows
+    if (crAtEnd && (lfs & 1) == 0) loneCrs |= 1;
+    std::uint64_t odd = (marks & (starts | seconds)) | loneCrs;
+    // Each line that is not plain goes to the taker, which may count it as passed, as long
+    // as it ends in this window and holds no lone CR.
+    const char* oddStart = nullptr;
+    while (odd != 0) {
+      const auto first = static_cast<std::size_t>(__builtin_ctzll(odd));
+      const std::uint64_t ended = lfs & Low(first);
+      oddStart = ended != 0 ? at + LastBit(ended) + 1 : lineStart;
+      const std::uint64_t after = lfs & ~Low(first);
+      if (taker.take == nullptr || after == 0) break;
+      const auto lf = static_cast<std::size_t>(__builtin_ctzll(after));
+      if ((loneCrs & Low(lf)) != 0) break;
+      std::size_t length = static_cast<std::size_t>(at + lf - oddStart);
+      if (length > 0 && oddStart[length - 1] == '\r') --length;
+      if (!taker.take(taker.context, oddStart, length, lines + CountBits(ended))) break;
+      odd &= ~Low(lf + 1);
+      oddStart = nullptr;
+    }
+    if (oddStart != nullptr) {
+      if (oddStart > at) lines += CountBits(lfs & Low(static_cast<std::size_t>(oddStart - at)));
+      lineStart = oddStart;
       break;
     }
     lines += CountBits(lfs);
