@@ -1,10 +1,12 @@
 #include "checker/PlainLines.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "library/Format.h"
 #include "platform/ByteMasks.h"
+#include "platform/WindowMasks.h"
 
 using byte_masks::kWindow;
 using byte_masks::Low;
@@ -34,22 +36,34 @@ std::uint64_t CountPlainLines(const char* from, const char* end, const char*& st
   const char* lineStart = from;
   std::uint64_t before = kTop;  // the LFs of the window before: as if one stood before `from`
   bool crAtEnd = false;         // the window before ended in a CR
+  WindowMasks batch[kMaskedWindows];
+  std::size_t batchWindows = 0;
+  const char* batchAt = nullptr;
   for (const char* at = from; at < end; at += kWindow) {
     const auto left = static_cast<std::size_t>(end - at);
     const std::size_t count = left < kWindow ? left : kWindow;
-    char tail[kWindow];
-    const char* bytes = at;
-    if (count < kWindow) {  // the last bytes: nothing past `end` is read
-      std::memset(tail, 0, sizeof tail);
+    // '0' to '9' and '@', and the few between, which a plain line seldom starts with, are
+    // the marks.
+    WindowMasks masks;
+    if (count == kWindow) {
+      std::size_t k = static_cast<std::size_t>(at - batchAt) / kWindow;
+      if (batchAt == nullptr || k >= batchWindows) {
+        batchWindows = std::min(kMaskedWindows, left / kWindow);
+        MakeWindowMasks(at, batchWindows, '0', '@', batch);
+        batchAt = at;
+        k = 0;
+      }
+      masks = batch[k];
+    } else {  // the last bytes, copied so that nothing past `end` is read
+      char tail[kWindow] = {};
       std::memcpy(tail, at, count);
-      bytes = tail;
+      const byte_masks::Window window(tail);
+      masks = {window.Equal('\n'), window.Equal('\r'), window.Within('0', '@')};
     }
-    const byte_masks::Window window(bytes);
     const std::uint64_t valid = Low(count);
-    const std::uint64_t lfs = window.Equal('\n') & valid;
-    const std::uint64_t crs = window.Equal('\r') & valid;
-    // '0' to '9' and '@', and the few between, which a plain line seldom starts with.
-    const std::uint64_t marks = window.Within('0', '@') & valid;
+    const std::uint64_t lfs = masks.lfs & valid;
+    const std::uint64_t crs = masks.crs & valid;
+    const std::uint64_t marks = masks.marks & valid;
 
     // A line as long as a piece may not be plain: it is left to the byte rules.
     const std::size_t firstLf = lfs != 0 ? static_cast<std::size_t>(__builtin_ctzll(lfs)) : count;
