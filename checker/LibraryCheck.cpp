@@ -68,7 +68,8 @@ bool LibraryCheck::Run(const char* path) {
   for (;;) {
     long length;
     if (open_ == kNone && line.pieces == 0 && pieces_ > 0) {
-      std::uint64_t passed = 0;
+      std::uint64_t passed = 0;  // lines, each of one piece but those passed in bulk
+      std::uint64_t passedPieces = 0;
       struct Taking {
         LibraryCheck& check;
         std::uint64_t firstLine;
@@ -81,17 +82,20 @@ bool LibraryCheck::Run(const char* path) {
           &taking};
       for (;;) {
         const std::string_view unread = library.Unread();
-        const char* stop;
         taking.firstLine = lineNumber_ + passed;
-        passed += CountPlainLines(unread.data(), unread.data() + unread.size(), stop, taker);
-        library.PassTo(stop);
+        const PlainLines plain =
+            CountPlainLines(unread.data(), unread.data() + unread.size(), taker);
+        passed += plain.lines;
+        passedPieces += plain.pieces;
+        library.PassTo(plain.stop);
         length = library.NextPiece(piece, scratch, qLen);
         if (length < 0 || static_cast<std::size_t>(length) >= kPieceSize ||
             MayMatter(piece, length))
           break;
         ++passed;
+        ++passedPieces;
       }
-      pieces_ += passed;
+      pieces_ += passedPieces;
       lineNumber_ += passed;
     } else {
       length = library.NextPiece(piece, scratch, qLen);
@@ -274,6 +278,22 @@ void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
   const auto size = static_cast<std::size_t>(length);
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece);
   const auto* end = bytes + size;
+  // Most text is printable ASCII, which has only its blanks and question marks to count: one
+  // pass without branches, which the compiler makes vector code of.
+  unsigned unprintable = 0;
+  std::size_t blanks = 0;
+  std::size_t marks = 0;
+  for (std::size_t k = 0; k < size; ++k) {
+    const unsigned char c = bytes[k];
+    unprintable |= static_cast<unsigned char>(c - 0x20) >= 0x5F;
+    blanks += c == ' ';
+    marks += c == '?';
+  }
+  if (unprintable == 0) {
+    line.questionMarks += marks;
+    line.others += size - blanks - marks;
+    return;
+  }
   for (const auto* at = bytes; at < end; ++at) {
     const unsigned char c = *at;
     if (c >= 0x20 && c < 0x7F) {

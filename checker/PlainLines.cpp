@@ -30,10 +30,13 @@ std::uint64_t CountBits(std::uint64_t bits) {
 
 }  // namespace
 
-std::uint64_t CountPlainLines(const char* from, const char* end, const char*& stop,
-                              const LineTaker& taker) {
-  std::uint64_t lines = 0;
+PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& taker) {
+  constexpr auto kPiece = static_cast<std::ptrdiff_t>(kPieceSize);
+  PlainLines run;
   const char* lineStart = from;
+  // Where the second character of the next piece of the line at hand stands, once the line
+  // is longer than a piece.
+  const char* nextSecond = from + kPiece + 1;
   std::uint64_t before = kTop;  // the LFs of the window before: as if one stood before `from`
   bool crAtEnd = false;         // the window before ended in a CR
   WindowMasks batch[kMaskedWindows];
@@ -65,17 +68,27 @@ std::uint64_t CountPlainLines(const char* from, const char* end, const char*& st
     const std::uint64_t crs = masks.crs & valid;
     const std::uint64_t marks = masks.marks & valid;
 
-    // A line as long as a piece may not be plain: it is left to the byte rules.
+    // The line at hand goes on to the first LF, or through the window. Where it is longer
+    // than a piece, the second character of each further piece may make it match.
     const std::size_t firstLf = lfs != 0 ? static_cast<std::size_t>(__builtin_ctzll(lfs)) : count;
-    if (at + firstLf - lineStart >= static_cast<std::ptrdiff_t>(kPieceSize)) break;
+    std::uint64_t seconds = lfs << 2 | before >> 62;
+    for (; nextSecond < at + firstLf; nextSecond += kPiece)
+      seconds |= std::uint64_t{1} << (nextSecond - at);
+    // The pieces the line at hand adds to one, counted when it ends here and is passed.
+    std::uint64_t morePieces = 0;
+    if (lfs != 0) {
+      std::ptrdiff_t length = at + firstLf - lineStart;
+      const bool crBefore = firstLf > 0 ? ((crs >> (firstLf - 1)) & 1) != 0 : crAtEnd;
+      if (length > 0 && crBefore) --length;
+      morePieces = static_cast<std::uint64_t>(length / kPiece);
+    }
 
     const std::uint64_t starts = lfs << 1 | before >> 63;
-    const std::uint64_t seconds = lfs << 2 | before >> 62;
     std::uint64_t loneCrs = crs & ~(lfs >> 1) & ~kTop;  // a CR that no LF follows
     if (crAtEnd && (lfs & 1) == 0) loneCrs |= 1;
     std::uint64_t odd = (marks & (starts | seconds)) | loneCrs;
     // Each line that is not plain goes to the taker, which may count it as passed, as long
-    // as it ends in this window and holds no lone CR.
+    // as it is shorter than a piece, ends in this window and holds no lone CR.
     const char* oddStart = nullptr;
     while (odd != 0) {
       const auto first = static_cast<std::size_t>(__builtin_ctzll(odd));
@@ -84,23 +97,31 @@ std::uint64_t CountPlainLines(const char* from, const char* end, const char*& st
       const std::uint64_t after = lfs & ~Low(first);
       if (taker.take == nullptr || after == 0) break;
       const auto lf = static_cast<std::size_t>(__builtin_ctzll(after));
-      if ((loneCrs & Low(lf)) != 0) break;
+      if ((loneCrs & Low(lf)) != 0 || at + lf - oddStart >= kPiece) break;
       std::size_t length = static_cast<std::size_t>(at + lf - oddStart);
       if (length > 0 && oddStart[length - 1] == '\r') --length;
-      if (!taker.take(taker.context, oddStart, length, lines + CountBits(ended))) break;
+      if (!taker.take(taker.context, oddStart, length, run.lines + CountBits(ended))) break;
       odd &= ~Low(lf + 1);
       oddStart = nullptr;
     }
     if (oddStart != nullptr) {
-      if (oddStart > at) lines += CountBits(lfs & Low(static_cast<std::size_t>(oddStart - at)));
+      if (oddStart > at) {
+        run.lines += CountBits(lfs & Low(static_cast<std::size_t>(oddStart - at)));
+        run.pieces += morePieces;
+      }
       lineStart = oddStart;
       break;
     }
-    lines += CountBits(lfs);
-    if (lfs != 0) lineStart = at + LastBit(lfs) + 1;
+    run.lines += CountBits(lfs);
+    run.pieces += morePieces;
+    if (lfs != 0) {
+      lineStart = at + LastBit(lfs) + 1;
+      nextSecond = lineStart + kPiece + 1;
+    }
     before = lfs;
     crAtEnd = (crs & kTop) != 0;
   }
-  stop = lineStart;
-  return lines;
+  run.stop = lineStart;
+  run.pieces += run.lines;
+  return run;
 }

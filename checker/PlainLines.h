@@ -13,11 +13,16 @@ struct LineTaker {
   void* context = nullptr;
 };
 
-// From `from`, the start of a line, the whole lines before `end` that are plain: fewer than
-// 74 bytes before their LF (a CR LF's CR counted), with no CR but that of a CR LF line end,
-// and neither an at sign nor a digit (nor anything from '0' to '@') as their first or second
-// character; and those of them that are not plain but `taker` takes, when they end in the
-// window where they are found and hold no CR but that of their line end. Returns how many,
-// and in `stop` the start of the first line that is neither, or not whole before `end`.
-std::uint64_t CountPlainLines(const char* from, const char* end, const char*& stop,
-                              const LineTaker& taker = {});
+struct PlainLines {
+  std::uint64_t lines = 0;
+  std::uint64_t pieces = 0;    // the pieces they arrive in
+  const char* stop = nullptr;  // the start of the first line that is not passed
+};
+
+// From `from`, the start of a line, the whole lines before `end` that are plain: with no CR
+// but that of a CR LF line end, neither an at sign nor a digit (nor anything from '0' to '@')
+// as their first or second character, nor as the second character of any further piece
+// where they are longer than a piece; and those of them, shorter than a piece, that are not
+// plain but `taker` takes, when they end in the window where they are found and hold no CR but
+// that of their line end.
+PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& taker = {});

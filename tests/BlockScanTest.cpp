@@ -133,18 +133,25 @@ bool IsMark(char c) {
   return c >= '0' && c <= '@';
 }
 
-// The plain lines at the start of `data` by their definition, and where they end.
-std::uint64_t PlainLinesByRule(std::string_view data, std::size_t& stop) {
+// The plain lines at the start of `data` by their definition, the pieces they arrive in and
+// where they end.
+std::uint64_t PlainLinesByRule(std::string_view data, std::uint64_t& pieces, std::size_t& stop) {
   std::uint64_t lines = 0;
   std::size_t start = 0;
+  pieces = 0;
   for (;;) {
     const std::size_t lf = data.find('\n', start);
     if (lf == data.npos) break;
     const std::string_view line = data.substr(start, lf - start);
     const std::size_t cr = line.find('\r');
-    if (line.size() >= 74 || (cr != line.npos && cr + 1 != line.size())) break;
+    if (cr != line.npos && cr + 1 != line.size()) break;
     if ((line.size() > 0 && IsMark(line[0])) || (line.size() > 1 && IsMark(line[1]))) break;
+    bool further = false;  // a further piece whose second character may make it match
+    for (std::size_t second = 75; second < line.size(); second += 74)
+      further = further || IsMark(line[second]);
+    if (further) break;
     ++lines;
+    pieces += (line.size() - (cr != line.npos ? 1 : 0)) / 74 + 1;
     start = lf + 1;
   }
   stop = start;
@@ -160,6 +167,12 @@ TEST(BlockScanTest, PlainLinesAreThoseOfTheRule) {
                                         "\r\r\n",
                                         std::string(73, 'l') + "\r\n",
                                         std::string(74, 'l') + "\n",
+                                        std::string(75, 'l') + "9\r\n",
+                                        std::string(74, 'l') + "9\r\n",
+                                        std::string(149, 'l') + "0\r\n",
+                                        std::string(148, 'l') + "\r\n",
+                                        std::string(222, 'l') + "\n",
+                                        std::string(300, 'l') + "\r\n",
                                         std::string(73, 'l') + "\n",
                                         "?\n",
                                         "\n@\n"};
@@ -180,13 +193,14 @@ TEST(BlockScanTest, PlainLinesAreThoseOfTheRule) {
     inputs.push_back(input);
   }
   for (const std::string& input : inputs) {
-    std::size_t expected;
-    const std::uint64_t lines = PlainLinesByRule(input, expected);
-    const char* stop;
-    ASSERT_EQ(CountPlainLines(input.data(), input.data() + input.size(), stop), lines)
-        << "in " << input.size() << " bytes: " << testing::PrintToString(input);
-    ASSERT_EQ(static_cast<std::size_t>(stop - input.data()), expected)
-        << "in " << input.size() << " bytes";
+    std::uint64_t pieces;
+    std::size_t stop;
+    const std::uint64_t lines = PlainLinesByRule(input, pieces, stop);
+    const PlainLines plain = CountPlainLines(input.data(), input.data() + input.size());
+    ASSERT_EQ(plain.lines, lines) << "in " << testing::PrintToString(input);
+    ASSERT_EQ(plain.pieces, pieces) << "in " << testing::PrintToString(input);
+    ASSERT_EQ(static_cast<std::size_t>(plain.stop - input.data()), stop)
+        << "in " << testing::PrintToString(input);
   }
 }
 
