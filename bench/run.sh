@@ -97,6 +97,7 @@ lib=$work/data/ZK-QUOTE.LST
 declare -A rss
 for kind in short long dense; do
   build-bench/zk-make-library "$lib" 256 "$kind"
+  sync "$lib"  # no write-back of the new file while the commands are timed
   # grep exits 1, as no line matches. The commands run without a shell in between (-N), so
   # that the shell's start-up is not timed with them.
   "${pin[@]}" hyperfine -N --style none --ignore-failure --warmup 3 --runs "$runs" \
@@ -120,6 +121,7 @@ done
 
 # MAKELST lays out and encodes; iconv only converts the same file.
 build-bench/zk-make-library "$work/fortunes.txt" 64 fortune
+sync "$work/fortunes.txt"
 "${pin[@]}" hyperfine -N --style none --ignore-failure --warmup 2 --runs "$runs" \
   --export-csv "$work/times.csv" \
   "$makelst $work/fortunes.txt -o $work/out.lst" "cat $work/fortunes.txt" \
