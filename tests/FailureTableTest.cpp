@@ -1,9 +1,9 @@
 // Every failure that each program reports, one table per program: what fails (through the
 // failing-call seam of tests/support/FailingFile.cpp where the system would not fail of
 // itself), the file the message names, that the system's reason follows it, and the status.
-// The reason's words are the system's: only its presence is checked, but for the rows that
-// ask which of two failures it is, which compare it with the C library's own words for the
-// failure that the seam gave.
+// The reason must be the one of the call that failed: where the seam or the set-up decides
+// the failure, it is compared with the C library's own words for it; elsewhere it must at
+// least be there and be no lost one ("Success").
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -41,6 +41,8 @@ std::vector<std::string> ReadFailsAtOnce(const std::string& name) {
     if (at != 0 && line[at - 1] != '/' && line[at - 1] != '\\' && line[at - 1] != ' ') continue;
     const std::string_view said = line.substr(at + file.size() + 2);
     if (said.size() < 4) return ::testing::AssertionFailure() << "no reason in: " << err;
+    if (said.starts_with(std::strerror(0)))
+      return ::testing::AssertionFailure() << "a reason lost (" << said << ") in: " << err;
     if (!reason.empty() && !said.starts_with(reason))
       return ::testing::AssertionFailure() << "not the reason " << reason << " in: " << err;
     return ::testing::AssertionSuccess();
@@ -56,6 +58,7 @@ struct Row {
   std::string file;  // what the message names
   int status;
   std::string reason;  // where not empty: the C library's words that the reason must be
+  std::function<void(const Scratch&)> check = [](const Scratch&) {};  // what must be left
 };
 
 std::vector<std::string> Arguments(const Row& row, const Scratch& data) {
@@ -78,6 +81,7 @@ void RunTable(const std::string& program, const std::vector<Row>& rows) {
     const RunResult run = RunProgram(program, Arguments(row, data), options);
     EXPECT_EQ(run.status, row.status) << run.err;
     EXPECT_TRUE(NamesFileAndReason(run.err, row.file, row.reason));
+    row.check(data);
   }
 }
 
@@ -95,31 +99,36 @@ TEST(FailureTableTest, TheGenerator) {
                             {"DIR/missing"},
                             {.today = "03-05"},
                             "missing",
-                            254},
+                            254,
+                            std::strerror(ENOENT)},
                            {"the library cannot be read",
                             DataDirectory,
                             {"DIR"},
                             {.today = "03-05", .env = ReadFailsAtOnce("ZK-QUOTE.LST")},
                             "ZK-QUOTE.LST",
-                            252},
+                            252,
+                            std::strerror(EIO)},
                            {"the state file cannot be read",
                             DataDirectory,
                             {"DIR"},
                             {.today = "03-05", .env = ReadFailsAtOnce("ZK-BBS.DAT")},
                             "ZK-BBS.DAT",
-                            249},
+                            249,
+                            std::strerror(EIO)},
                            {"the text bulletin cannot be closed",
                             DataDirectory,
                             {"DIR"},
                             {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_CLOSE=QUOTE.TXT"})},
                             "QUOTE.TXT",
-                            254},
+                            254,
+                            std::strerror(EIO)},
                            {"the new text bulletin cannot get its mode",
                             DataDirectory,
                             {"DIR"},
                             {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_FCHMOD=QUOTE.TXT"})},
                             "QUOTE.TXT",
-                            254},
+                            254,
+                            std::strerror(EPERM)},
                            {"the library cannot be looked at once opened",
                             DataDirectory,
                             {"DIR"},
@@ -143,7 +152,8 @@ TEST(FailureTableTest, TheGenerator) {
                             {"DIR"},
                             {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_CLOSE=ZK-BBS.DAT"})},
                             "ZK-BBS.DAT",
-                            251},
+                            251,
+                            std::strerror(EIO)},
                        });
 }
 
@@ -162,26 +172,34 @@ TEST(FailureTableTest, TheEditor) {
                 {"DIR"},
                 {.input = "@0041 5 3 0\n", .env = Seam({"ZKBBS_TEST_FAIL_READ_STDIN=1"})},
                 "standard input",
-                2},
+                2,
+                std::strerror(EIO)},
+               // The answers are stored all the same.
                {"the dialogue cannot be written",
-                writable,
+                [](const Scratch&) {},
                 {"DIR"},
                 {.input = "@0041 5 3 0\n", .output = "/dev/full"},
                 "standard output",
-                2},
+                2,
+                std::strerror(ENOSPC),
+                [](const Scratch& data) {
+                  EXPECT_EQ(data.Read("ZK-BBS.DAT"), StateFileBytes("@0041", 5, 3, 0));
+                }},
                {"the state file cannot be closed",
                 writable,
                 {"DIR"},
                 {.input = "@0041 5 3 0\n", .env = Seam({"ZKBBS_TEST_FAIL_CLOSE=ZK-BBS.DAT"})},
                 "ZK-BBS.DAT",
-                1},
+                1,
+                std::strerror(EIO)},
                // With no old file, which would be written over in place instead.
                {"the new state file cannot get its mode",
                 [](const Scratch&) {},
                 {"DIR"},
                 {.input = "@0041 5 3 0\n", .env = Seam({"ZKBBS_TEST_FAIL_FCHMOD=ZK-BBS.DAT"})},
                 "ZK-BBS.DAT",
-                1},
+                1,
+                std::strerror(EPERM)},
            });
 }
 
@@ -193,7 +211,8 @@ TEST(FailureTableTest, TheViewer) {
                          {"DIR"},
                          {.env = ReadFailsAtOnce("ZK-BBS.DAT")},
                          "ZK-BBS.DAT",
-                         1},
+                         1,
+                         std::strerror(EIO)},
                         {"the state file cannot be looked at once opened",
                          DataDirectory,
                          {"DIR"},
@@ -206,7 +225,8 @@ TEST(FailureTableTest, TheViewer) {
                          {"DIR"},
                          {.output = "/dev/full"},
                          "standard output",
-                         2},
+                         2,
+                         std::strerror(ENOSPC)},
                     });
 }
 
@@ -232,13 +252,15 @@ TEST(FailureTableTest, TheChecker) {
            {"DIR"},
            {.env = ReadFailsAtOnce("ZK-QUOTE.LST")},
            "ZK-QUOTE.LST",
-           2},
+           2,
+           std::strerror(EIO)},
           {"the state file cannot be read",
            DataDirectory,
            {"DIR"},
            {.env = ReadFailsAtOnce("ZK-BBS.DAT")},
            "ZK-BBS.DAT",
-           2},
+           2,
+           std::strerror(EIO)},
           // Two reads take the library in; the pass that finds a number of the state
           // file's that is not four digits is the third.
           {"the pass for a number the state file names",
@@ -246,31 +268,36 @@ TEST(FailureTableTest, TheChecker) {
            {"DIR"},
            {.env = Seam({"ZKBBS_TEST_FAIL_READ=ZK-QUOTE.LST", "ZKBBS_TEST_FAIL_READ_AFTER=2"})},
            "ZK-QUOTE.LST",
-           2},
+           2,
+           std::strerror(EIO)},
           {"the pass that tells whether the library is UTF-8",
            utf8,
            {"DIR"},
            {.env = Seam({"ZKBBS_TEST_FAIL_READ=ZK-QUOTE.LST", "ZKBBS_TEST_FAIL_READ_AFTER=2"})},
            "ZK-QUOTE.LST",
-           2},
+           2,
+           std::strerror(EIO)},
           {"the bytes after a Ctrl-Z cannot be counted",
            ctrlZ,
            {"DIR"},
            {.env = Seam({"ZKBBS_TEST_FAIL_READ=ZK-QUOTE.LST"})},
            "ZK-QUOTE.LST",
-           2},
+           2,
+           std::strerror(EIO)},
           {"the report cannot be written",
            DataDirectory,
            {"DIR"},
            {.output = "/dev/full"},
            "standard output",
-           2},
+           2,
+           std::strerror(ENOSPC)},
           {"the bulletin cannot be written",
            DataDirectory,
            {"DIR", "1"},
            {.output = "/dev/full"},
            "standard output",
-           2},
+           2,
+           std::strerror(ENOSPC)},
       });
 }
 
@@ -290,7 +317,8 @@ TEST(FailureTableTest, TheMaker) {
                 toLibrary,
                 {.env = ReadFailsAtOnce("in.txt")},
                 "in.txt",
-                2},
+                2,
+                std::strerror(EIO)},
                // The input's first two bytes, the UTF-8 pass and the layout's pass take a
                // read each; the count of the bytes after the Ctrl-Z is the fourth.
                {"the bytes after a Ctrl-Z cannot be counted",
@@ -298,19 +326,22 @@ TEST(FailureTableTest, TheMaker) {
                 toLibrary,
                 {.env = Seam({"ZKBBS_TEST_FAIL_READ=in.txt", "ZKBBS_TEST_FAIL_READ_AFTER=3"})},
                 "in.txt",
-                2},
+                2,
+                std::strerror(EIO)},
                {"the new library cannot get its mode",
                 quotes,
                 toLibrary,
                 {.env = Seam({"ZKBBS_TEST_FAIL_FCHMOD=out.lst"})},
                 "out.lst",
-                2},
+                2,
+                std::strerror(EPERM)},
                {"the library cannot be written",
                 quotes,
                 {"in.txt"},
                 {.output = "/dev/full"},
                 "standard output",
-                2},
+                2,
+                std::strerror(ENOSPC)},
            });
 }
 
@@ -326,7 +357,8 @@ TEST(FailureTableTest, ANewFileThatStaysIsNamedWhole) {
   EXPECT_EQ(run.status, 2);
   const std::vector<std::string> names = data.Names();
   ASSERT_EQ(names.size(), 2u);
-  EXPECT_NE(run.err.find("MAKELST: cannot remove " + names[1] + ": "), std::string::npos)
+  EXPECT_NE(run.err.find("MAKELST: cannot remove " + names[1] + ": " + std::strerror(EACCES)),
+            std::string::npos)
       << run.err;
 }
 

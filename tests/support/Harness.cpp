@@ -389,7 +389,9 @@ std::string AsConsoleOutput(const std::string& bytes) {
     const std::size_t at = line.find(message.name + ": ");
     if (at == line.npos || (at != 0 && line[at - 1] != '/' && line[at - 1] != '\\'))
       return wrong("no path that ends in " + message.name);
-    if (line.size() - (at + message.name.size() + 2) < 4) return wrong("no reason");
+    const std::string_view reason = line.substr(at + message.name.size() + 2);
+    if (reason.size() < 4) return wrong("no reason");
+    if (reason.starts_with(std::strerror(0))) return wrong("a reason lost");
     rest.remove_prefix(end + 1);
   }
   if (!rest.empty()) return wrong("more than the messages");
