@@ -24,9 +24,10 @@ class Joined {
   std::size_t used_ = 0;
 };
 
-// What follows the first `count` characters.
+// What follows the first `count` characters: nothing where there are no more.
 std::string_view After(std::string_view arg, std::size_t count) {
-  return {arg.data() + count, arg.size() - count};
+  const std::size_t taken = std::min(count, arg.size());
+  return {arg.data() + taken, arg.size() - taken};
 }
 
 }  // namespace

@@ -558,6 +558,19 @@ TEST_F(MakerTest, ShuffleWithASeedIsRepeatable) {
       RunProgram(kMaker, {"--shuffle=7", "in.txt", "-o", "out.lst"}, {.cwd = data.dir()}).status,
       0);
   EXPECT_EQ(data.Read("out.lst"), first);
+
+  // A plain --shuffle draws a seed and names it: given again, it makes the same order.
+  const RunResult drawn =
+      RunProgram(kMaker, {"--shuffle", "in.txt", "-o", "drawn.lst"}, {.cwd = data.dir()});
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  const std::string named = " in an order shuffled with seed ";
+  const std::size_t at = drawn.err.find(named);
+  ASSERT_NE(at, std::string::npos) << drawn.err;
+  const std::string seed =
+      drawn.err.substr(at + named.size(), drawn.err.find('\n', at) - at - named.size());
+  ASSERT_FALSE(seed.empty()) << drawn.err;
+  EXPECT_EQ(seed.find_first_not_of("0123456789"), std::string::npos) << drawn.err;
+  EXPECT_EQ(Made({"--shuffle=" + seed}, input), data.Read("drawn.lst"));
 }
 
 // With more quotes than numbers, --shuffle draws the quotes written over all the inputs, not

@@ -45,6 +45,18 @@ TEST(OptionsTest, OptionsStandAnywhereAndTwoDashesEndThem) {
       kMaker, {"--start", "7", "in.txt", "--output=both.lst", "--", "-o"}, {.cwd = data.dir()});
   EXPECT_EQ(ended.status, 0) << ended.err;
   EXPECT_EQ(data.Read("both.lst"), "@0007\r\nA quote.\r\n~\r\n@0008\r\nAnother quote.\r\n~\r\n");
+  // After "--", a second "--" is an operand: a file, or a data directory, of that name.
+  data.Write("--", "A third.\n");
+  const RunResult dashes =
+      RunProgram(kMaker, {"--output=dashes.lst", "--", "--"}, {.cwd = data.dir()});
+  EXPECT_EQ(dashes.status, 0) << dashes.err;
+  EXPECT_EQ(data.Read("dashes.lst"), "@0001\r\nA third.\r\n~\r\n");
+  Scratch named;
+  named.MakeDir("--");
+  named.Write("--/ZK-QUOTE.LST", "@0001\nA quote.\n~\n");
+  const RunResult checked = RunProgram(kChecker, {"--", "--"}, {.cwd = named.dir()});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+  EXPECT_NE(checked.out.find("Rotation: 1 quote, 0001;"), std::string::npos) << checked.out;
 
   // One message for what is wrong, from the same reader in both programs.
   const struct {
@@ -57,6 +69,10 @@ TEST(OptionsTest, OptionsStandAnywhereAndTwoDashesEndThem) {
       {kMaker, {"--start=0", "in.txt"}, "MAKELST: --start takes a number from 1 to 9999, not 0\n"},
       {kChecker, {data.dir(), "--frob"}, "CHECKLST: unknown option --frob\n"},
       {kChecker, {data.dir(), "--codepage"}, "CHECKLST: a value is missing after --codepage\n"},
+      // An option is the whole argument, never the first letters of another.
+      {kMaker, {"in.txt", "-oout.lst"}, "MAKELST: unknown option -oout.lst\n"},
+      {kMaker, {"in.txt", "--codepage866"}, "MAKELST: unknown option --codepage866\n"},
+      {kChecker, {data.dir(), "1", "--txtx"}, "CHECKLST: unknown option --txtx\n"},
   };
   for (const auto& [program, args, said] : wrong) {
     SCOPED_TRACE(said);
