@@ -4,6 +4,8 @@
 // The reason must be the one of the call that failed: where the seam or the set-up decides
 // the failure, it is compared with the C library's own words for it; elsewhere it must at
 // least be there and be no lost one ("Success").
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -73,7 +75,8 @@ std::vector<std::string> Arguments(const Row& row, const Scratch& data) {
 void RunTable(const std::string& program, const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    if (UnderLauncher() && !row.options.env.empty()) continue;  // no seam reaches Windows
+    // No seam reaches Windows, nor a user without the right to enter a directory.
+    if (UnderLauncher() && (!row.options.env.empty() || row.options.unprivileged)) continue;
     Scratch data;
     row.setUp(data);
     RunOptions options = row.options;
@@ -86,6 +89,18 @@ void RunTable(const std::string& program, const std::vector<Row>& rows) {
 }
 
 const std::string kLibrary = "@0001\none\n~\n@0002\ntwo\n~\n";
+
+// An old file `name` of mode 0644, and a check that it is still the same, bytes and mode.
+void OldFile(const Scratch& data, const std::string& name) {
+  data.Write(name, "old\n");
+  chmod(data.Path(name).c_str(), 0644);
+}
+void OldFileKept(const Scratch& data, const std::string& name) {
+  EXPECT_EQ(data.Read(name), "old\n");
+  struct stat status {};
+  ASSERT_EQ(stat(data.Path(name).c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+}
 
 void DataDirectory(const Scratch& data) {
   data.Write("ZK-QUOTE.LST", kLibrary);
@@ -129,6 +144,18 @@ TEST(FailureTableTest, TheGenerator) {
                             "QUOTE.TXT",
                             254,
                             std::strerror(EPERM)},
+                           // A new file without the old one's mode never takes its place.
+                           {"the new text bulletin cannot get the old one's mode",
+                            [](const Scratch& data) {
+                              DataDirectory(data);
+                              OldFile(data, "QUOTE.TXT");
+                            },
+                            {"DIR"},
+                            {.today = "03-05", .env = Seam({"ZKBBS_TEST_FAIL_FCHMOD=QUOTE.TXT"})},
+                            "QUOTE.TXT",
+                            254,
+                            std::strerror(EPERM),
+                            [](const Scratch& data) { OldFileKept(data, "QUOTE.TXT"); }},
                            {"the library cannot be looked at once opened",
                             DataDirectory,
                             {"DIR"},
@@ -185,6 +212,25 @@ TEST(FailureTableTest, TheEditor) {
                 [](const Scratch& data) {
                   EXPECT_EQ(data.Read("ZK-BBS.DAT"), StateFileBytes("@0041", 5, 3, 0));
                 }},
+               {"a plain file in the place of the directory",
+                [](const Scratch& data) { data.Write("plain", "not a directory\n"); },
+                {"DIR/plain"},
+                {.input = "@0041 5 3 0\n"},
+                "plain",
+                2,
+                std::strerror(ENOTDIR)},
+               // With no directory given, the current one is checked all the same.
+               {"a current directory that cannot be entered",
+                [](const Scratch& data) {
+                  data.HandToUnprivilegedUser();
+                  chmod(data.dir().c_str(), 0666);
+                },
+                {},
+                {.input = "@0041 5 3 0\n", .unprivileged = true},
+                ".",
+                2,
+                std::strerror(EACCES),
+                [](const Scratch& data) { EXPECT_FALSE(data.Exists("ZK-BBS.DAT")); }},
                {"the state file cannot be closed",
                 writable,
                 {"DIR"},
@@ -277,6 +323,14 @@ TEST(FailureTableTest, TheChecker) {
            "ZK-QUOTE.LST",
            2,
            std::strerror(EIO)},
+          // The library opened again for that pass, and refused this time.
+          {"the UTF-8 pass cannot open the library again",
+           utf8,
+           {"DIR"},
+           {.env = Seam({"ZKBBS_TEST_FAIL_OPEN=ZK-QUOTE.LST", "ZKBBS_TEST_FAIL_OPEN_AT=2"})},
+           "ZK-QUOTE.LST",
+           2,
+           std::strerror(EACCES)},
           {"the bytes after a Ctrl-Z cannot be counted",
            ctrlZ,
            {"DIR"},
@@ -335,6 +389,17 @@ TEST(FailureTableTest, TheMaker) {
                 "out.lst",
                 2,
                 std::strerror(EPERM)},
+               {"the new library cannot get the old one's mode",
+                [&](const Scratch& data) {
+                  quotes(data);
+                  OldFile(data, "out.lst");
+                },
+                toLibrary,
+                {.env = Seam({"ZKBBS_TEST_FAIL_FCHMOD=out.lst"})},
+                "out.lst",
+                2,
+                std::strerror(EPERM),
+                [](const Scratch& data) { OldFileKept(data, "out.lst"); }},
                {"the library cannot be written",
                 quotes,
                 {"in.txt"},

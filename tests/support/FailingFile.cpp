@@ -11,7 +11,9 @@
 //  - reading standard input fails where ZKBBS_TEST_FAIL_READ_STDIN is set;
 //  - fstat() of the file that ZKBBS_TEST_FAIL_FSTAT names fails, and leaves the mode of a
 //    directory in its buffer;
-//  - opening the file that ZKBBS_TEST_FAIL_OPEN names fails with an I/O error;
+//  - opening the file that ZKBBS_TEST_FAIL_OPEN names fails with an I/O error; with
+//    ZKBBS_TEST_FAIL_OPEN_AT=N, only its N-th opening fails, and for want of permission
+//    (EACCES), as when the sysop changes the file's mode while a program reads it;
 //  - creating the new file written to replace the one ZKBBS_TEST_FAIL_CREATE names fails as
 //    on a disk with no free inodes (ENOSPC);
 //  - every flush to the disk (fsync, fdatasync) takes ZKBBS_TEST_SLOW_FSYNC_MS milliseconds
@@ -92,8 +94,16 @@ template <typename Open>
 int OpenOrFail(Open realOpen, const char* path, int flags, va_list rest) {
   const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(rest, mode_t) : 0;
   if (OpenFails(path)) {
-    errno = EIO;
-    return -1;
+    static const long failingOpening = NumberFrom("ZKBBS_TEST_FAIL_OPEN_AT");
+    static long namedOpenings = 0;
+    if (failingOpening == 0) {
+      errno = EIO;
+      return -1;
+    }
+    if (++namedOpenings == failingOpening) {
+      errno = EACCES;
+      return -1;
+    }
   }
   return realOpen(path, flags, mode);
 }
