@@ -36,24 +36,37 @@ __attribute__((target("avx512f,avx512bw"))) void MakeWide(const char* bytes, std
   }
 }
 
-using Maker = void (*)(const char*, std::size_t, unsigned char, unsigned char, WindowMasks*);
+const WindowMaskMaker kMakers[] = {{"narrow", MakeNarrow}, {"AVX-512", MakeWide}};
 
-Maker ChooseMaker() {
+std::size_t Usable() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512bw") ? MakeWide : MakeNarrow;
+  return __builtin_cpu_supports("avx512bw") ? 2 : 1;
 }
-
-const Maker kMaker = ChooseMaker();
 
 #else
 
-constexpr auto kMaker = MakeNarrow;
+const WindowMaskMaker kMakers[] = {{"narrow", MakeNarrow}};
+
+std::size_t Usable() {
+  return 1;
+}
 
 #endif
+
+const std::size_t kUsable = Usable();
+const auto kMaker = kMakers[kUsable - 1].make;
 
 }  // namespace
 
 void MakeWindowMasks(const char* bytes, std::size_t windows, unsigned char first,
                      unsigned char last, WindowMasks* masks) {
   kMaker(bytes, windows, first, last, masks);
+}
+
+std::size_t WindowMaskMakerCount() {
+  return kUsable;
+}
+
+const WindowMaskMaker& WindowMaskMakerAt(std::size_t k) {
+  return kMakers[k];
 }

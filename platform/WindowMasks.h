@@ -19,3 +19,13 @@ constexpr std::size_t kMaskedWindows = 4;
 // from `first` to `last`, both included, as unsigned values.
 void MakeWindowMasks(const char* bytes, std::size_t windows, unsigned char first,
                      unsigned char last, WindowMasks* masks);
+
+// Each of the ways the masks are made that this processor can run, the one MakeWindowMasks()
+// takes among them: for tests that hold them against each other.
+struct WindowMaskMaker {
+  const char* name;
+  void (*make)(const char* bytes, std::size_t windows, unsigned char first, unsigned char last,
+               WindowMasks* masks);
+};
+std::size_t WindowMaskMakerCount();
+const WindowMaskMaker& WindowMaskMakerAt(std::size_t k);

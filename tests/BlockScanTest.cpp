@@ -13,6 +13,7 @@
 #include "checker/PlainLines.h"
 #include "platform/CandidateSearch.h"
 #include "platform/TextFile.h"
+#include "platform/WindowMasks.h"
 #include "tests/support/Harness.h"
 #include "tests/support/LookupCheck.h"
 #include "tests/support/Random.h"
@@ -80,6 +81,39 @@ TEST(BlockScanTest, EverySearchWidthFindsWhatTheRulesFind) {
         const std::ptrdiff_t at = found != nullptr ? found - input.data() : -1;
         ASSERT_EQ(at, WhereBytesMayBegin(input, bytes))
             << finder.name << " looking for " << bytes << " in " << input.size() << " bytes";
+      }
+    }
+  }
+}
+
+// Every way of making the masks that the processor has, the narrow one that processors without
+// AVX-512 and the Windows programs use among them, marks each byte as the byte is.
+TEST(BlockScanTest, EveryMaskMakerMarksEachByteAsItIs) {
+  constexpr std::size_t kBytes = kMaskedWindows * 64;
+  Random random(29);
+  std::string bytes(kBytes, '\0');
+  for (int round = 0; round < 400; ++round) {
+    const auto first = static_cast<unsigned char>(round < 2 ? '0' : random.Below(256));
+    const auto last =
+        static_cast<unsigned char>(round < 2 ? '@' : first + random.Below(256u - first));
+    for (char& c : bytes) c = static_cast<char>(random.Below(256));
+    // The range's ends and the bytes beside them, at places that vary.
+    for (const int edge : {first - 1, int{first}, int{last}, last + 1, int{'\n'}, int{'\r'}})
+      bytes[random.Below(kBytes)] = static_cast<char>(edge);
+    const std::size_t windows = 1 + random.Below(kMaskedWindows);
+    for (std::size_t m = 0; m < WindowMaskMakerCount(); ++m) {
+      const WindowMaskMaker& maker = WindowMaskMakerAt(m);
+      WindowMasks masks[kMaskedWindows];
+      maker.make(bytes.data(), windows, first, last, masks);
+      for (std::size_t at = 0; at < windows * 64; ++at) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+        const WindowMasks& window = masks[at / 64];
+        ASSERT_EQ((window.lfs & bit) != 0, byte == '\n') << maker.name << " at " << at;
+        ASSERT_EQ((window.crs & bit) != 0, byte == '\r') << maker.name << " at " << at;
+        ASSERT_EQ((window.marks & bit) != 0, byte >= first && byte <= last)
+            << maker.name << " at " << at << ": " << int{byte} << " in " << int{first} << " to "
+            << int{last};
       }
     }
   }
