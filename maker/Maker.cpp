@@ -26,14 +26,14 @@ MakeResult Maker::Run(const MakeOptions& options) {
     }
     if (!IsOrdinaryOrMissing(target_.data())) {
       Text message;
-      message << target_.data() << " is not an ordinary file, which -o would replace";
+      message << options.output << " is not an ordinary file, which -o would replace";
       Say(message.View());
       return result_;
     }
     // The generator's rules: a read-only library is refused, and one that can only be written
     // over in place (a second hard link) is written whole first, since it may be an input.
     if (!replacement_.Begin(target_.data())) {
-      SayFailure("cannot write", target_.data(), replacement_.failure());
+      SayFailure("cannot write", options.output, replacement_.failure());
       return result_;
     }
     file = replacement_.file();
@@ -118,7 +118,7 @@ void Maker::PrepareDraw() {
 bool Maker::ReadAgain(FileHandle file) {
   const bool flushed = out_.Flush();
   if (!flushed || !Rewind(file) || !CutFile(file)) {
-    SayFailure("cannot write", options_->output != nullptr ? target_.data() : "a temporary file",
+    SayFailure("cannot write", options_->output != nullptr ? options_->output : "a temporary file",
                flushed ? LastFailure() : out_.failure());
     return false;
   }

@@ -34,7 +34,8 @@ void Maker::WriteEntry(int number) {
 }
 
 bool Maker::Finish(FileHandle file, bool scratch) {
-  const char* where = options_->output != nullptr ? target_.data() : "standard output";
+  // The library is named as it was given, whatever link it is reached through.
+  const char* where = options_->output != nullptr ? options_->output : "standard output";
   if (!out_.Flush()) {
     SayFailure("cannot write", scratch ? "a temporary file" : where, out_.failure());
     return false;
@@ -67,7 +68,7 @@ bool Maker::Finish(FileHandle file, bool scratch) {
     return false;
   }
   if (!replacement_.Commit()) {
-    SayFailure("cannot put the new library in place of", target_.data(), replacement_.failure());
+    SayFailure("cannot put the new library in place of", where, replacement_.failure());
     return false;
   }
   return true;

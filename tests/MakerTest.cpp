@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -528,6 +529,35 @@ TEST_F(MakerTest, AHundredQuotesLeftOutAreNamed) {
     ++named;
   EXPECT_EQ(named, 100u);
   EXPECT_NE(run.err.find("MAKELST: left out: 150 taller than 18 lines"), std::string::npos);
+}
+
+// A library reached through a symbolic link is named as the command line gives it, never as the
+// link's target.
+TEST_F(MakerTest, AnOutputThroughALinkIsNamedAsGiven) {
+  if (UnderLauncher()) GTEST_SKIP() << "symbolic links and a preloaded library are POSIX set-ups";
+  data.Write("in.txt", "A quote.\n");
+  data.MakeDir("dir");
+  data.Link("to-dir.lst", "dir");
+  data.Write("real.lst", "old\n");
+  data.Link("link.lst", "real.lst");
+  const struct {
+    std::string output;
+    std::vector<std::string> env;
+    std::string said;
+  } cases[] = {
+      {"to-dir.lst", {}, "MAKELST: to-dir.lst is not an ordinary file, which -o would replace\n"},
+      {"link.lst",
+       {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE, "ZKBBS_TEST_FAIL_FCHMOD=real.lst"},
+       std::string("MAKELST: cannot write link.lst: ") + std::strerror(EPERM) + "\n"},
+  };
+  for (const auto& [output, env, said] : cases) {
+    SCOPED_TRACE(output);
+    const RunResult run =
+        RunProgram(kMaker, {"in.txt", "-o", output}, {.cwd = data.dir(), .env = env});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, said);
+    EXPECT_EQ(data.Read("real.lst"), "old\n");
+  }
 }
 
 TEST_F(MakerTest, ShuffleWithASeedIsRepeatable) {
