@@ -435,6 +435,12 @@ std::string Utf8FromCp437(const std::string& bytes) {
   return out;
 }
 
+// A preview through a pipe: UTF-8, or on Windows the bulletin's own bytes, which a console
+// of its code page shows.
+std::string Piped(const std::string& bulletin) {
+  return UnderLauncher() ? bulletin : Utf8FromCp437(bulletin);
+}
+
 std::vector<std::pair<std::string, std::string>> Contents(const Scratch& dir) {
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir.dir())) {
@@ -452,12 +458,9 @@ TEST_F(CheckerTest, ShowsTheBulletinsTheGeneratorWrites) {
   ASSERT_EQ(Generate("03-05").status, 0);
   const auto before = Contents(data);
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"0002", "--txt"}, Utf8FromCp437(Txt())},
-      {{"0002", "--raw"}, Ans()},
-      {{"--raw", "0002"}, Ans()},
-      {{"0002", "--txt", "--raw"}, Txt()},
-      {{"0002", "--raw", "--txt"}, Txt()},
-      {{"0002"}, Utf8FromCp437(Ans())},
+      {{"0002", "--txt"}, Piped(Txt())},   {{"0002", "--raw"}, Ans()},
+      {{"--raw", "0002"}, Ans()},          {{"0002", "--txt", "--raw"}, Txt()},
+      {{"0002", "--raw", "--txt"}, Txt()}, {{"0002"}, Piped(Ans())},
   };
   for (const auto& [args, shown] : cases) {
     SCOPED_TRACE(args.back());
