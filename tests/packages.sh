@@ -37,6 +37,13 @@ done
 # The README is the Windows sysop's: no build instructions, no Markdown, no cron.
 unzip -p "$zip" "$top/README.txt" | grep -E -q 'cmake|apt-get|crontab|```|\]\(' &&
   { echo "$zip: README.txt is not written for Windows" >&2; exit 1; }
+# The manual pages are rendered for Windows: paths, commands and the scheduler as cmd takes them.
+for page in ZK-BBS EDITSTAT SHOWSTAT CHECKLST MAKELST; do
+  unzip -p "$zip" "$top/$page.txt" | grep -E -q '/srv/|/usr/|cron|printf|^ +\$ ' &&
+    { echo "$zip: $page.txt is not written for Windows" >&2; exit 1; }
+done
+unzip -p "$zip" "$top/ZK-BBS.txt" | grep -q 'schtasks /Create' ||
+  { echo "$zip: ZK-BBS.txt does not say how to schedule the generator" >&2; exit 1; }
 unzip -p "$zip" "$top/README.txt" | grep -q 'schtasks /Create' ||
   { echo "$zip: README.txt does not say how to schedule the generator" >&2; exit 1; }
 unzip -p "$zip" "$top/ZK-QUOTE.LST" | tr -d '\r' | cmp -s - examples/data/ZK-QUOTE.LST ||
