@@ -258,14 +258,20 @@ bool FindNameInOtherCase(const char* dir, const char* name, char* out, std::size
   DIR* listing = opendir(dir);
   if (listing == nullptr) return false;
   bool found = false;
+  // A name that is there as given, such as a link to nothing, is what failed: the other is
+  // no way out.
+  bool given = false;
   while (const dirent* entry = readdir(listing)) {
-    if (strcasecmp(entry->d_name, name) != 0 || std::strcmp(entry->d_name, name) == 0) continue;
+    if (std::strcmp(entry->d_name, name) == 0) {
+      given = true;
+      continue;
+    }
+    if (found || strcasecmp(entry->d_name, name) != 0) continue;
     const int length = std::snprintf(out, size, "%s", entry->d_name);
     found = length >= 0 && static_cast<std::size_t>(length) < size;
-    break;
   }
   closedir(listing);
-  return found;
+  return found && !given;
 }
 
 namespace {

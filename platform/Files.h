@@ -105,7 +105,8 @@ Moved MoveIntoPlace(const char* temp, const char* path);
 bool RemoveFile(const char* path);
 
 // The name in directory `dir` that differs from `name` only in the case of its letters, into
-// `out`. False where there is none, and where the file system ignores case anyway.
+// `out`. False where there is none, where `name` itself is there (a link to nothing), and where
+// the file system ignores case anyway.
 bool FindNameInOtherCase(const char* dir, const char* name, char* out, std::size_t size);
 
 // Files that are removed when the process is interrupted (Ctrl-C, a hang-up, a request to

@@ -1,5 +1,6 @@
 // CHECKLST: what it finds in a library, the rotation and the state it reports, and the
 // bulletins it shows, compared with what the generator writes.
+#include <iconv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -129,6 +130,7 @@ const FindingCase kFindingCases[] = {
      "@0001\n\xab??? ??? ???, ??.\n~\n",
      {{2, "line is mostly question marks (11 of its 14 characters besides blanks)"}}},
     {"QuestionsOfTheAuthor", "@0001\nWhat??? Really???\n- ???\n~\n", {}},
+    {"AsManyQuestionMarksAsLetters", "@0001\n???? abcd\n~\n", {}},
     {"FourQuestionMarksAreTooMany",
      "@0001\n- ????\n~\n",
      {{2, "mostly question marks (4 of its 5"}}},
@@ -142,6 +144,10 @@ const FindingCase kFindingCases[] = {
     // Box characters that happen to read as UTF-8, in a file that as a whole does not.
     {"CodePage437BoxCharacters", "@0001\n\xDA\xBF corner \xDA\xBF\n\xC0\xC4\xC4\xD9\n~\n", {}},
     {"CodePage437OutsideTheQuotes", "; \x82t\xE9\n@0001\n\xDA\xBF\n~\n", {}},
+    // A file that is UTF-8 but for one byte is not UTF-8 throughout: its UTF-8 pairs are
+    // code page 437 characters.
+    {"Utf8ButALeadByteAtTheEnd", "@0001\nCaf\xC3\xA9\n~\n\xC3", {}},
+    {"Utf8ButALeadByteBeforeALetter", "x\xC3y\n@0001\nCaf\xC3\xA9\n~\n", {}},
     // A sequence that the split of a long line cuts is still UTF-8 in a UTF-8 file.
     {"Utf8CutByTheSplitOfALongLine",
      "@0001\n" + std::string(73, 'x') + "\xC3\xA9\nCaf\xC3\xA9\n~\n",
@@ -358,6 +364,13 @@ TEST_F(CheckerTest, FindsAStateTheGeneratorWillMisread) {
        {"day 32 of month 1 is no date: no day ever matches it, so the next run is due"}},
       {"the 31st of April", StateFileBytes("@0001", 31, 4, 0), {"day 31 of month 4 is no date"}},
       {"no month", StateFileBytes("@0001", 5, 0, 0), {"month 0 is no month"}},
+      {"day 0", StateFileBytes("@0001", 0, 3, 0), {"day 0 of month 3 is no date"}},
+      {"another sign than the at sign",
+       StateFileBytes("#0001", 5, 3, 0),
+       {"the quote reference \"#0001\" is not \"@\" and four digits"}},
+      {"a letter among the digits",
+       StateFileBytes("@000A", 5, 3, 0),
+       {"the quote reference \"@000A\" is not \"@\" and four digits"}},
       {"an option that acts as 0",
        StateFileBytes("@0001", 5, 3, 2),
        {"the update option 2 is neither 0 nor 1: the generator takes it as 0"}},
@@ -399,6 +412,53 @@ TEST_F(CheckerTest, ALibraryNamedInOtherLettersIsPointedOut) {
         run.err.ends_with("; there is zk-quote.lst, but file names are case-sensitive "
                           "here: name it ZK-QUOTE.LST\n"))
         << run.err;
+  }
+}
+
+// Where the name in other letters is no way out, no hint is given: the file of the name given
+// is there, but a directory or a link to nothing, or no file of the directory may be opened.
+TEST_F(CheckerTest, NoOtherLettersHintWhereItIsNoWayOut) {
+  if (UnderLauncher()) GTEST_SKIP() << "Windows names ignore case";
+  struct Case {
+    const char* name;
+    void (*prepare)(const Scratch&);
+    bool unprivileged;
+  };
+  const Case cases[] = {
+      {"a directory in its place", [](const Scratch& d) { d.MakeDir("ZK-QUOTE.LST"); }, false},
+      {"a link to nothing", [](const Scratch& d) { d.Link("ZK-QUOTE.LST", "nowhere"); }, false},
+      {"a directory that may be listed but not entered",
+       [](const Scratch& d) {
+         d.HandToUnprivilegedUser();
+         chmod(d.dir().c_str(), 0444);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Scratch fresh;
+    fresh.Write("zk-quote.lst", kOne);
+    c.prepare(fresh);
+    const RunResult run = RunProgram(kChecker, {fresh.dir()}, {.unprivileged = c.unprivileged});
+    chmod(fresh.dir().c_str(), 0755);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(ReportsFailure(run.err, "CHECKLST: cannot read ", "ZK-QUOTE.LST")) << run.err;
+    EXPECT_EQ(run.err.find("zk-quote.lst"), std::string::npos) << run.err;
+  }
+}
+
+// The findings that depend on the callers' code page name the one given.
+TEST_F(CheckerTest, FindingsNameTheCodePageGiven) {
+  WriteLibrary("@0001\nCaf\xC3\xA9\n??? ??? ???, ??.\n~\n");
+  for (const std::string page : {"437", "866", "852"}) {
+    SCOPED_TRACE(page);
+    const RunResult run = RunProgram(kChecker, {"--codepage", page, data.dir()}, {});
+    const std::vector<std::string> found = Findings(run.out);
+    ASSERT_EQ(found.size(), 2u) << run.out;
+    EXPECT_NE(found[0].find(": code page " + page + " terminals show"), std::string::npos)
+        << found[0];
+    EXPECT_NE(found[1].find("letters that code page " + page + " lacks"), std::string::npos)
+        << found[1];
   }
 }
 
@@ -472,6 +532,94 @@ TEST_F(CheckerTest, ShowsTheBulletinsTheGeneratorWrites) {
   EXPECT_EQ(Contents(data), before);
 }
 
+// The characters of bytes 0x80 to 0xFF of a code page, each as UTF-8.
+using Characters = std::vector<std::string>;
+
+// As the C library's converter gives them; a byte it takes for no character is U+FFFD.
+Characters CharactersByTheCLibrary(int page) {
+  const std::string name = "CP" + std::to_string(page);
+  const iconv_t converter = iconv_open("UTF-8", name.c_str());
+  if (converter == reinterpret_cast<iconv_t>(-1)) return {};
+  Characters characters;
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    char in[1] = {static_cast<char>(byte)};
+    char made[8];
+    char* from = in;
+    char* to = made;
+    std::size_t left = 1;
+    std::size_t room = sizeof made;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter, &from, &left, &to, &room) == static_cast<std::size_t>(-1) || left != 0)
+      characters.push_back("\uFFFD");
+    else
+      characters.emplace_back(made, static_cast<std::size_t>(to - made));
+  }
+  iconv_close(converter);
+  return characters;
+}
+
+// As Windows' own conversion gives them, where the programs under test are Windows programs
+// built with the small program that asks it; none elsewhere. Windows gives a byte that stands for
+// no character a C1 control, which no screen shows: it is U+FFFD too.
+Characters CharactersByWindows(int page) {
+  const std::filesystem::path asker =
+      std::filesystem::path(kChecker).parent_path() / "zk-codepage-windows.EXE";
+  if (!UnderLauncher() || !std::filesystem::exists(asker)) return {};
+  const RunResult run = RunProgram(asker.string(), {std::to_string(page)}, {});
+  Characters characters;
+  for (std::size_t at = 0; at < run.out.size();) {
+    const auto lead = static_cast<unsigned char>(run.out[at]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string c = run.out.substr(at, size);
+    characters.push_back(c >= "\u0080" && c <= "\u009F" ? "\uFFFD" : c);
+    at += size;
+  }
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(characters.size(), 128u) << run.out;
+  return characters;
+}
+
+// Bytes in a code page as UTF-8, by a table of its upper half.
+std::string Utf8FromCodePage(const std::string& bytes, const Characters& characters) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 0x80 ? std::string(1, c) : characters.at(byte - 0x80u);
+  }
+  return out;
+}
+
+// Every byte above 0x7F of each code page is shown as the character that the C library's
+// converter makes of it, and under Wine as Windows' own conversion does; a byte that stands
+// for no character as U+FFFD.
+TEST_F(CheckerTest, ShowsEveryByteOfEachCodePage) {
+  std::vector<std::string> lines;
+  for (int row = 0x80; row < 0x100; row += 16) {
+    std::string line;
+    for (int byte = row; byte < row + 16; ++byte) line += static_cast<char>(byte);
+    lines.push_back(line);
+  }
+  std::string library = "@0001\n";
+  for (const std::string& line : lines) library += line + "\n";
+  WriteLibrary(library + "~\n");
+  int standForNone = 0;
+  for (const int page : {437, 737, 775, 850, 852, 855, 857, 860, 861, 862, 863, 865, 866, 869}) {
+    SCOPED_TRACE(page);
+    const Characters reference = CharactersByTheCLibrary(page);
+    ASSERT_EQ(reference.size(), 128u) << "the C library has no converter for this code page";
+    standForNone += static_cast<int>(std::count(reference.begin(), reference.end(), "\uFFFD"));
+    const RunResult run = Check({"--codepage", std::to_string(page), "0001", "--txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, AsConsoleOutput(Utf8FromCodePage(TxtBulletin(lines), reference)));
+    const Characters windows = CharactersByWindows(page);
+    if (windows.size() == 128u) {
+      EXPECT_EQ(run.out, AsConsoleOutput(Utf8FromCodePage(TxtBulletin(lines), windows)))
+          << "Windows' own conversion";
+    }
+  }
+  EXPECT_GT(standForNone, 0);  // code pages 857 and 869 leave some bytes without a character
+}
+
 TEST_F(CheckerTest, AQuoteTheLibraryLacks) {
   WriteLibrary(kOne + "~0003\n");
   const RunResult missing = Check({"0009"});
@@ -519,7 +667,7 @@ TEST_F(CheckerTest, WrongArgumentsAndAMissingLibrary) {
                                     "42\nusage: "))
         << run.err;
   }
-  for (const std::string page : {"1252", "8500", "x", ""}) {
+  for (const std::string page : {"1252", "8500", "x", "", "00437"}) {
     SCOPED_TRACE(page);
     const RunResult run = RunProgram(kChecker, {"--codepage=" + page, data.dir()}, {});
     EXPECT_EQ(run.status, 2);

@@ -123,9 +123,11 @@ TEST_F(CrashTest, WhatAKilledRunLeftIsRemovedByTheNext) {
   for (const char* name : {"QUOTE.TXT.zk-a1B2c3", "QUOTE.ANS.zk-Zz0099", "ZK-BBS.DAT.zk-q7R8s9"})
     data.Write(name, "half");
   data.Write("QUOTE.TXT.zk-kept", "not a name the runs make");
+  data.Write("QUOTE.ANS.backup-01", "the sysop's own, as long as a name the runs make");
   EXPECT_EQ(Generate("03-05").status, 0);
   std::vector<std::string> expected = kDataFiles;
   expected.insert(expected.begin() + 2, "QUOTE.TXT.zk-kept");
+  expected.insert(expected.begin() + 1, "QUOTE.ANS.backup-01");
   EXPECT_EQ(data.Names(), expected);
 }
 

@@ -31,6 +31,43 @@ TEST(FailureTest, ALibraryReadErrorIsAFailedRun) {
   }
 }
 
+// A read that fails once and then goes on, in either lookup, fails the run all the same: the
+// library is larger than one read, quote 0001 is in its first part and 0042 is nowhere, so a
+// failed first lookup that passed for an absent quote would write 0001 and start the rotation
+// again, and a failed fallback lookup would write an empty box.
+TEST(FailureTest, AReadErrorInEitherLookupIsAFailedRun) {
+  if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
+  struct Case {
+    const char* what;
+    long read;
+    long opening;
+  };
+  const Case cases[] = {
+      {"the second read of the first lookup fails", 2, 1},
+      {"the first read of the fallback lookup fails", 1, 2},
+  };
+  std::string library = "@0001\none\n~\n";
+  while (library.size() < 300 * 1024) library += "@0041\nforty-one, a quote in the middle\n~\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch data;
+    data.Write("ZK-QUOTE.LST", library);
+    const std::string state = StateFileBytes("@0041", 4, 3, 0);
+    data.Write("ZK-BBS.DAT", state);
+    data.Write("QUOTE.TXT", "old text");
+    data.Write("QUOTE.ANS", "old ansi");
+    const RunResult run =
+        RunProgram(kGenerator, {data.dir()},
+                   {.today = "03-05", .env = FailingReadOnceOf("ZK-QUOTE.LST", c.read, c.opening)});
+    EXPECT_EQ(run.status, 252);
+    EXPECT_NE(run.err.find("ZK-QUOTE.LST"), std::string::npos) << run.err;
+    EXPECT_EQ(data.Read("ZK-BBS.DAT"), state);
+    EXPECT_EQ(data.Read("QUOTE.TXT"), "old text");
+    EXPECT_EQ(data.Read("QUOTE.ANS"), "old ansi");
+    EXPECT_EQ(data.Names().size(), 4u);
+  }
+}
+
 // The tools report a read error instead of half a library or a short state file.
 TEST(FailureTest, TheToolsReportAReadError) {
   if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";

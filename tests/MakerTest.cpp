@@ -132,6 +132,11 @@ const LayoutCase kLayoutCases[] = {
     {"EscapeSequencesRemoved", "\x1b[1;33mYellow\x1b[0m and \x1b(B plain \x1b\n",
      Quote(1, {"Yellow and  plain"})},
     {"LoneEscapeBeforeText", "\x1b\x1b[31mred\n", Quote(1, {"red"})},
+    {"Utf8ControlGoes",
+     "a\xC2\x85"
+     "b\n",
+     Quote(1, {"ab"})},
+    {"EscapeSequenceWithABlankRemovedWhole", "a\x1b[2 qb\n", Quote(1, {"ab"})},
     {"Utf8Converted",
      "\xE2\x80\x9C"
      "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 na\xC3\xAFve\xE2\x80\xA6\n",
@@ -158,6 +163,8 @@ const LayoutCase kLayoutCases[] = {
     {"NotUtf8IsCodePage437", "caf\x82 \xE9t\xE9 \xC3\n", Quote(1, {"caf\x82 \xE9t\xE9 \xC3"})},
     {"PairThatReadsAsUtf8SetApart", "\xE2\x94\x8C\xE2\x94\x90 box\n", Quote(1, {"\xDA \xBF box"})},
     {"PairThatReadsAsUtf8OnceADeleteGoes", "\xDA\x7F\xBF box\n", Quote(1, {"\xDA \xBF box"})},
+    {"PairKeptWhereALineEndsInTheMiddleOfASequence", "\xDA\xBF box\ncaf\xC3\n",
+     Quote(1, {"\xDA\xBF box", "caf\xC3"})},
     {"PairKeptWhereTheLibraryIsNoUtf8", "\xE2\x94\x8C\xE2\x94\x90 caf\xC3\xA9\n",
      Quote(1, {"\xDA\xBF caf\x82"})},
     {"ParagraphFilledAnewWithItsIndent",
@@ -186,6 +193,21 @@ const LayoutCase kLayoutCases[] = {
      "sugar is sweet.\nAnd so are you.\n",
      Quote(1, {"Roses are red,", "and violets are blue, and this line of the verse is far too wide",
                "for it, sugar is sweet.", "And so are you."})},
+    {"FortyColumnsBeforeATooWideLineStayAlone",
+     "A line of forty columns, give or take it\n"
+     "and then a line that is much too wide for the box of the bulletin, to be filled anew\n",
+     Quote(1, {"A line of forty columns, give or take it",
+               "and then a line that is much too wide for the box of the bulletin,",
+               "to be filled anew"})},
+    {"DashBetweenWordsAtALineEndKeepsItsBlank",
+     "The first line is long enough to fill out the box well, a b -\n"
+     "then a second line that is far too wide for the box, so that both are filled anew\n",
+     Quote(1, {"The first line is long enough to fill out the box well, a b - then",
+               "a second line that is far too wide for the box, so that both are", "filled anew"})},
+    {"LabelWithTwoBlanksHangsItsLines",
+     "Q:  Why did the chicken cross the road, and why did it take so long to do it?\n",
+     Quote(1, {"Q:  Why did the chicken cross the road, and why did it take so long",
+               "    to do it?"})},
     {"WordBrokenAtAHyphenJoined",
      "He never claimed to be a god.  But then, he never claimed not to be a god.  Circum-\n"
      "stances being what they were, neither admission could be of any use.\n",
@@ -335,6 +357,15 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
       RunProgram(kMaker, {"-o", "out.lst"}, {.cwd = data.dir(), .input = cases[3].input});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(data.Read("out.lst"), cases[3].library);
+  // A surrogate without its other half is no character: it is written as ? and counted.
+  const RunResult unpaired = Make({}, std::string("\xFF\xFE"
+                                                  "a\0\x00\xD8"
+                                                  "b\0\x00\xDC"
+                                                  "c\0\n\0",
+                                                  14));
+  EXPECT_EQ(unpaired.status, 0) << unpaired.err;
+  EXPECT_EQ(unpaired.out, Quote(1, {"a?b?c"}));
+  EXPECT_NE(unpaired.err.find(", 2 characters written as ?"), std::string::npos) << unpaired.err;
   const RunResult plain = Make({}, "Caf\xE9\n");
   EXPECT_EQ(plain.out, Quote(1, {"Caf\xE9"}));
   EXPECT_NE(plain.err.find("MAKELST: in.txt is not UTF-8 (line 1): it is taken as code page 437; "
@@ -478,6 +509,14 @@ TEST_F(MakerTest, DrawnQuotesWiderThanTheBoxAreLeftOut) {
   EXPECT_NE(run.err.find("MAKELST: left out: 2 drawn or set as a table wider than the box\n"),
             std::string::npos)
       << run.err;
+  // Two runs of three blanks are enough to make a line drawn.
+  const RunResult gaps = Make(
+      {}, "Name   Value   and then words enough to make the line wider than the box\n%\nkept\n");
+  EXPECT_EQ(gaps.status, 1);
+  EXPECT_EQ(gaps.out, Quote(1, {"kept"}));
+  EXPECT_TRUE(gaps.err.starts_with(
+      "MAKELST: in.txt:1: left out: drawn or set as a table wider than the box\n"))
+      << gaps.err;
 }
 
 // The first hundred quotes left out for a reason are named; all of them are counted.
@@ -558,6 +597,33 @@ TEST_F(MakerTest, ShuffleDrawsFromTheWholeInput) {
   EXPECT_EQ(MakeLibrary(data.dir(), args, {.cwd = data.dir()}).out, run.out);
 }
 
+// Of 10,200 quotes, the 9,999 written are drawn alike from all of them: the last ones are
+// written as often as any, and another seed leaves out other quotes.
+TEST_F(MakerTest, ShuffleDrawsTheLastQuotesAtTheirFairRate) {
+  std::string input;
+  for (int k = 0; k < 10200; ++k) input += "quote " + std::to_string(k) + "\n%\n";
+  data.Write("in.txt", input);
+  std::set<std::string> leftOutBefore;
+  for (const char* seed : {"--shuffle=1", "--shuffle=2", "--shuffle=3"}) {
+    SCOPED_TRACE(seed);
+    const RunResult run = MakeLibrary(data.dir(), {seed, "in.txt"}, {.cwd = data.dir()});
+    EXPECT_EQ(run.status, 1);
+    std::set<std::string> written;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("quote ")) written.insert(line.substr(6, line.size() - 7));
+    EXPECT_EQ(written.size(), 9999u);
+    int last = 0;  // of the last 200, 196 are written on average, 2 more or fewer as a rule
+    for (int k = 10000; k < 10200; ++k) last += written.count(std::to_string(k)) > 0 ? 1 : 0;
+    EXPECT_GE(last, 185);
+    std::set<std::string> leftOut;
+    for (int k = 0; k < 10200; ++k)
+      if (written.count(std::to_string(k)) == 0) leftOut.insert(std::to_string(k));
+    EXPECT_NE(leftOut, leftOutBefore);
+    leftOutBefore = leftOut;
+  }
+}
+
 TEST_F(MakerTest, LibraryRenumberedInPlace) {
   data.Write("ZK-QUOTE.LST",
              "; my quotes\n"
@@ -619,6 +685,18 @@ TEST_F(MakerTest, RenumberingKeepsTheText) {
   EXPECT_EQ(run.out, expected);
 }
 
+// A line that the next number would match is moved right: outside the quotes before the
+// first, or as the terminator of the quote before, which would otherwise end at it and hide
+// the quote of that number.
+TEST_F(MakerTest, RenumberingMovesWhatTheNextNumberWouldMatch) {
+  const RunResult run =
+      MakeLibrary(data.dir(), {"--from", "lst", "-"},
+                  {.input = "x0001 note\n@0007\nseven\n~0002 end\n@0009\nnine\n~\n"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            Lines({" x0001 note"}) + Quote(1, {"seven"}, "", " 0002 end") + Quote(2, {"nine"}));
+}
+
 // A quote of an old library too large to keep whole, up to its terminator, is left out.
 TEST_F(MakerTest, RenumberingLeavesOutAQuoteTooLargeToKeep) {
   const std::string library = "@0001\n" + std::string(1024 * 1024 - 4, 'x') + "\n~" +
@@ -630,6 +708,16 @@ TEST_F(MakerTest, RenumberingLeavesOutAQuoteTooLargeToKeep) {
   EXPECT_NE(run.err.find("MAKELST: standard input:1: left out: larger than 1 MiB\n"),
             std::string::npos)
       << run.err;
+  // The same for the last quote, whose terminator is missing: it is not written cut.
+  std::string unended = "@0001\ntwo\n~\n@0002\n";
+  for (int k = 0; k < 600; ++k) unended += std::string(2000, 'x') + "\n";
+  const RunResult last =
+      MakeLibrary(data.dir(), {"--from", "lst", "--max-lines", "999", "-"}, {.input = unended});
+  EXPECT_EQ(last.status, 1) << last.err;
+  EXPECT_EQ(last.out, Quote(1, {"two"}));
+  EXPECT_NE(last.err.find("MAKELST: standard input:4: left out: larger than 1 MiB\n"),
+            std::string::npos)
+      << last.err;
 }
 
 // A library that MAKELST wrote, numbered anew, comes out byte for byte the same.
@@ -779,13 +867,18 @@ TEST_F(MakerTest, FortuneIndexFilesAreNotRead) {
   data.Write("one.dat", std::string("\0\0\0\x02\0\0\0\x02\0\0\0\x04\0\0\0\x03\0\0\0\0%\0\0\0", 24) +
                             std::string("\0\0\0\0\0\0AB\0\0CD", 12));
   data.Write("quotes.dat", "three\n");
+  // The index of an older strfile: version 1.
+  data.Write("old.dat", std::string("\0\0\0\x01\0\0\0\x02\0\0\0\x04\0\0\0\x03\0\0\0\0%\0\0\0", 24) +
+                            std::string("\0\0\0\0\0\0\0\x0A", 8));
   const RunResult run =
-      MakeLibrary(data.dir(), {"one", "one.dat", "quotes.dat"}, {.cwd = data.dir()});
+      MakeLibrary(data.dir(), {"one", "one.dat", "quotes.dat", "old.dat"}, {.cwd = data.dir()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Quote(1, {"one"}) + Quote(2, {"two"}) + Quote(3, {"three"}));
   EXPECT_NE(run.err.find("MAKELST: one.dat is the index of a fortune file, not quotes: it was "
                          "not read\n"),
             std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("MAKELST: old.dat is the index of a fortune file"), std::string::npos)
       << run.err;
 }
 
@@ -793,6 +886,11 @@ TEST_F(MakerTest, StandardInputAndUsage) {
   const RunResult piped = MakeLibrary(data.dir(), {"--from=lines", "-"}, {.input = "a\nb\n"});
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out, Quote(1, {"a"}) + Quote(2, {"b"}));
+  // Box-drawing characters, whose pairs would read as UTF-8, have the input read again: from
+  // the copy of what came through the pipe.
+  const RunResult drawn = MakeLibrary(data.dir(), {"-"}, {.input = "\u250C\u2510 box\n"});
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(drawn.out, Quote(1, {"\xDA \xBF box"}));
 
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"--from", "csv"},
@@ -802,6 +900,7 @@ TEST_F(MakerTest, StandardInputAndUsage) {
                                              {"--shuffle=x"},
                                              {"--codepage", "1252"},
                                              {"--codepage=8500"},
+                                             {"--codepage", "00437"},
                                              {"-x"},
                                              {"-o"}}) {
     const RunResult run = RunProgram(kMaker, args, {.input = "a\n"});

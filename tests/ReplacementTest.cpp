@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "tests/support/Generator.h"
 
@@ -58,12 +59,18 @@ TEST_F(ReplacementTest, ALinkedFileIsReplacedAtItsTarget) {
 TEST_F(ReplacementTest, WhatCannotBeReplacedIsWrittenInPlace) {
   if (UnderLauncher()) GTEST_SKIP() << "links, devices and modes are this system's";
   {
-    SCOPED_TRACE("a hard link to the bulletin");
+    SCOPED_TRACE("a hard link to each bulletin, longer than the new one");
+    data.Write("QUOTE.TXT", TxtBulletin({"forty-one", "and its longer second line"}));
+    data.Write("QUOTE.ANS", AnsBulletin({"forty-one", "and its longer second line"}));
     std::filesystem::create_hard_link(data.Path("QUOTE.TXT"), data.Path("SHOWN.TXT"));
+    std::filesystem::create_hard_link(data.Path("QUOTE.ANS"), data.Path("SHOWN.ANS"));
     ExpectDueRun();
     EXPECT_EQ(data.Read("SHOWN.TXT"), TxtBulletin({"forty-two"}));
+    EXPECT_EQ(data.Read("SHOWN.ANS"), AnsBulletin({"forty-two"}));
     EXPECT_EQ(Status("QUOTE.TXT").st_nlink, 2u);
+    EXPECT_EQ(Status("QUOTE.ANS").st_nlink, 2u);
     data.Remove("SHOWN.TXT");
+    data.Remove("SHOWN.ANS");
   }
   {
     SCOPED_TRACE("a device in the bulletin's place");
@@ -120,6 +127,81 @@ TEST_F(ReplacementTest, NewFilesGetTheUsualMode) {
   EXPECT_EQ(run.status, 0);
   for (const char* name : {"QUOTE.TXT", "QUOTE.ANS", "ZK-BBS.DAT"})
     EXPECT_EQ(Status(name).st_mode & 07777, 0640u) << name;
+}
+
+// Each new file is on the disk before it takes the old one's name, and the name is on the disk
+// before the run goes on: a power cut leaves the old file or the new one, never an empty one.
+TEST_F(ReplacementTest, EachFileIsOnTheDiskBeforeItIsRenamed) {
+  if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
+  Scratch records;
+  const std::string record = records.Path("calls");
+  const RunResult run =
+      RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .env = RecordingCalls(record)});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(State(), kNewState);
+  std::vector<std::string> calls;
+  std::istringstream lines(records.Read("calls").value_or(""));
+  for (std::string line; std::getline(lines, line);) calls.push_back(line);
+  const std::string dir = std::filesystem::path(data.dir()).filename().string() + "/";
+  std::vector<std::string> renamed;
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    if (!calls[k].starts_with("rename ")) continue;
+    const std::string from = calls[k].substr(7, calls[k].find(' ', 7) - 7);
+    const std::string to = calls[k].substr(8 + from.size());
+    renamed.push_back(to);
+    SCOPED_TRACE(calls[k]);
+    std::size_t lastWrite = 0;  // 1 + its index, 0 for none
+    std::size_t lastFlush = 0;
+    for (std::size_t j = 0; j < k; ++j) {
+      if (calls[j] == "write " + from) lastWrite = j + 1;
+      if (calls[j] == "fsync " + from) lastFlush = j + 1;
+    }
+    EXPECT_GT(lastWrite, 0u);
+    EXPECT_GT(lastFlush, lastWrite);
+    const auto next = std::find_if(calls.begin() + static_cast<long>(k) + 1, calls.end(),
+                                   [](const std::string& c) { return c.starts_with("rename "); });
+    EXPECT_NE(std::find(calls.begin() + static_cast<long>(k) + 1, next, "fsync " + dir), next);
+  }
+  EXPECT_EQ(renamed, (std::vector<std::string>{"QUOTE.TXT", "QUOTE.ANS", "ZK-BBS.DAT"}));
+}
+
+// A new file that cannot take the old one's name is removed, and the old files stay.
+TEST_F(ReplacementTest, ANewFileThatCannotBeRenamedIsRemoved) {
+  if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
+  struct Case {
+    const char* name;
+    int status;
+  };
+  for (const Case& c : {Case{"QUOTE.TXT", 254}, Case{"QUOTE.ANS", 253}, Case{"ZK-BBS.DAT", 251}}) {
+    SCOPED_TRACE(c.name);
+    WriteState(kOldState);
+    data.Write("QUOTE.TXT", TxtBulletin({"forty-one"}));
+    data.Write("QUOTE.ANS", AnsBulletin({"forty-one"}));
+    const RunResult run =
+        RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .env = FailingRenameTo(c.name)});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.name), std::string::npos) << run.err;
+    EXPECT_EQ(data.Names(),
+              (std::vector<std::string>{"QUOTE.ANS", "QUOTE.TXT", "ZK-BBS.DAT", "ZK-QUOTE.LST"}));
+    EXPECT_EQ(State(), kOldState);
+  }
+}
+
+// A bulletin written in place that a write fails part way through is cut to nothing, never
+// left half written: a box with no bottom line.
+TEST_F(ReplacementTest, AFailedWriteInPlaceLeavesAnEmptyBulletin) {
+  if (UnderLauncher()) GTEST_SKIP() << "hard links and file-size limits are this system's";
+  std::string library = "@0042\n";
+  for (int k = 0; k < 20; ++k) library += "a line of the long quote forty-two\n";
+  WriteLibrary(library + "~\n");
+  std::filesystem::create_hard_link(data.Path("QUOTE.TXT"), data.Path("SHOWN.TXT"));
+  const RunResult run =
+      RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .fileSizeLimit = 700});
+  EXPECT_EQ(run.status, 254);
+  EXPECT_EQ(Txt(), "");
+  EXPECT_EQ(data.Read("SHOWN.TXT"), "");
+  EXPECT_EQ(Ans(), AnsBulletin({"forty-one"}));
+  EXPECT_EQ(State(), kOldState);
 }
 
 }  // namespace

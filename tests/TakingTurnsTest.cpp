@@ -181,6 +181,7 @@ TEST_F(TakingTurnsTest, TheRunsAfterAStuckRunGiveUp) {
   EXPECT_EQ(edited.err, "EDITSTAT: another run has held " + data.dir() +
                             " for 10 seconds; gave up, nothing was changed\n");
   EXPECT_GE(waited, std::chrono::seconds(9));
+  EXPECT_LT(waited, std::chrono::seconds(15));
   EXPECT_EQ(State(), state);
   EXPECT_EQ(data.Names(), (std::vector<std::string>{"ZK-BBS.DAT", "ZK-QUOTE.LST"}));
 }

@@ -43,8 +43,6 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 trap stop EXIT
 
-# Wine itself, under load, now and then ends a program with status 1 and no output before
-# the program has run (seen once in many hundreds of runs of the same test, which never fails
-# natively). A test that fails under Wine is run once more; the output shows every failed
-# first run, and a test that fails twice fails the suite.
+# Each test runs once: a test that fails under Wine is a failure to explain, never one to
+# run again until it passes.
 ctest --test-dir build-wintest --output-on-failure -j4

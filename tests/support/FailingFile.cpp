@@ -4,12 +4,17 @@
 //    it (NAME.zk-XXXXXX), closes it and then fails, as when the server refuses the data;
 //  - reading the file that ZKBBS_TEST_FAIL_READ names fails once NAME's first block has
 //    been read, or at once when ZKBBS_TEST_FAIL_READ_AT_ONCE is set, or after as many reads
-//    of it, all opens together, as ZKBBS_TEST_FAIL_READ_AFTER gives;
+//    of it, all opens together, as ZKBBS_TEST_FAIL_READ_AFTER gives; with
+//    ZKBBS_TEST_FAIL_READ_ONCE_AT=N instead, only the N-th read of each opening of it fails,
+//    and the reads after it go on, as a disk that fails now and then does; with
+//    ZKBBS_TEST_FAIL_READ_OPENING=K as well, only in the K-th opening;
 //  - reading standard input fails where ZKBBS_TEST_FAIL_READ_STDIN is set;
 //  - fstat() of the file that ZKBBS_TEST_FAIL_FSTAT names fails, and leaves the mode of a
 //    directory in its buffer;
 //  - fchmod() of the new file written to replace the one ZKBBS_TEST_FAIL_FCHMOD names fails,
-//    and so does unlink() of the one ZKBBS_TEST_FAIL_UNLINK names.
+//    and so does unlink() of the one ZKBBS_TEST_FAIL_UNLINK names;
+//  - renaming a file onto one that ZKBBS_TEST_FAIL_RENAME names fails, and the file stays where
+//    it was, as when the target is a mount point.
 // The programs themselves have no such option.
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -43,10 +48,32 @@ bool IsTheFileToFail(int fd, const char* variable, bool besideOnly = false) {
   return NamesTheFile(target, name, besideOnly);
 }
 
+long NumberFrom(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value == nullptr ? 0 : std::atol(value);
+}
+
+// The reads made so far from each descriptor since it was opened, and the openings of the
+// file to fail: a descriptor's first read is that of a new opening.
+constexpr int kMaxDescriptors = 1024;
+long readsOf[kMaxDescriptors];
+long openings = 0;
+
+// Whether this read, the next of descriptor `fd` on the file to fail, is the one to fail once.
+bool FailsOnce(int fd) {
+  static const long failingRead = NumberFrom("ZKBBS_TEST_FAIL_READ_ONCE_AT");
+  static const long failingOpening = NumberFrom("ZKBBS_TEST_FAIL_READ_OPENING");
+  if (fd < 0 || fd >= kMaxDescriptors) return false;
+  if (readsOf[fd] == 0) ++openings;
+  ++readsOf[fd];
+  return readsOf[fd] == failingRead && (failingOpening == 0 || openings == failingOpening);
+}
+
 }  // namespace
 
 extern "C" int close(int fd) {
   static const auto realClose = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
+  if (fd >= 0 && fd < kMaxDescriptors) readsOf[fd] = 0;
   const bool fail = IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_CLOSE");
   const int result = realClose(fd);
   if (fail && result == 0) {
@@ -64,11 +91,17 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
     const char* after = std::getenv("ZKBBS_TEST_FAIL_READ_AFTER");
     return after != nullptr ? std::atol(after) : 1L;
   }();
+  static const bool nowAndThen = std::getenv("ZKBBS_TEST_FAIL_READ_ONCE_AT") != nullptr;
   if (fd == STDIN_FILENO && std::getenv("ZKBBS_TEST_FAIL_READ_STDIN") != nullptr) {
     errno = EIO;
     return -1;
   }
-  if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_READ")) {
+  if (nowAndThen) {
+    if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_READ") && FailsOnce(fd)) {
+      errno = EIO;
+      return -1;
+    }
+  } else if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_READ")) {
     if (readsLeft == 0) {
       errno = EIO;
       return -1;
@@ -107,4 +140,15 @@ extern "C" int unlink(const char* path) {
     return -1;
   }
   return realUnlink(path);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+  static const auto realRename =
+      reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  const char* name = std::getenv("ZKBBS_TEST_FAIL_RENAME");
+  if (name != nullptr && NamesTheFile(to, name, false)) {
+    errno = EBUSY;
+    return -1;
+  }
+  return realRename(from, to);
 }

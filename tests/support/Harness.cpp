@@ -344,6 +344,22 @@ std::vector<std::string> FailingReadOf(const std::string& name, bool atOnce) {
   return env;
 }
 
+std::vector<std::string> FailingReadOnceOf(const std::string& name, long read, long opening) {
+  std::vector<std::string> env = {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE,
+                                  "ZKBBS_TEST_FAIL_READ=" + name,
+                                  "ZKBBS_TEST_FAIL_READ_ONCE_AT=" + std::to_string(read)};
+  if (opening > 0) env.push_back("ZKBBS_TEST_FAIL_READ_OPENING=" + std::to_string(opening));
+  return env;
+}
+
+std::vector<std::string> FailingRenameTo(const std::string& name) {
+  return {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE, "ZKBBS_TEST_FAIL_RENAME=" + name};
+}
+
+std::vector<std::string> RecordingCalls(const std::string& file) {
+  return {std::string("LD_PRELOAD=") + ZKBBS_KILL_AT, "ZKBBS_TEST_RECORD=" + file};
+}
+
 std::vector<std::string> KilledAtCall(long n) {
   return {std::string("LD_PRELOAD=") + ZKBBS_KILL_AT, "ZKBBS_TEST_KILL_AT=" + std::to_string(n)};
 }

@@ -89,6 +89,18 @@ std::vector<std::string> FailingCloseOf(const std::string& name);
 // at once.
 std::vector<std::string> FailingReadOf(const std::string& name, bool atOnce = false);
 
+// The environment of a run in which only the `read`-th read of each opening of the file `name`
+// fails (1 is the first), and the reads after it go on; with `opening`, only in that opening
+// (1 is the first), in every one with 0.
+std::vector<std::string> FailingReadOnceOf(const std::string& name, long read, long opening = 0);
+
+// The environment of a run in which renaming a file onto one named `name` fails.
+std::vector<std::string> FailingRenameTo(const std::string& name);
+
+// The environment of a run whose writes, flushes and renames are recorded in `file`, one a
+// line; see KillAt.cpp.
+std::vector<std::string> RecordingCalls(const std::string& file);
+
 // The environment of a run that is killed at its n-th call that reaches the file system.
 std::vector<std::string> KilledAtCall(long n);
 
