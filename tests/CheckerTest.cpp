@@ -589,8 +589,14 @@ std::string Utf8FromCodePage(const std::string& bytes, const Characters& charact
   return out;
 }
 
+// A preview through a pipe: UTF-8 by the table `characters`, or on Windows the bytes as they
+// are.
+std::string Piped(const std::string& bytes, const Characters& characters) {
+  return UnderLauncher() ? bytes : Utf8FromCodePage(bytes, characters);
+}
+
 // Every byte above 0x7F of each code page is shown as the character that the C library's
-// converter makes of it, and under Wine as Windows' own conversion does; a byte that stands
+// converter makes of it, the same as Windows' own conversion under Wine; a byte that stands
 // for no character as U+FFFD.
 TEST_F(CheckerTest, ShowsEveryByteOfEachCodePage) {
   std::vector<std::string> lines;
@@ -610,11 +616,13 @@ TEST_F(CheckerTest, ShowsEveryByteOfEachCodePage) {
     standForNone += static_cast<int>(std::count(reference.begin(), reference.end(), "\uFFFD"));
     const RunResult run = Check({"--codepage", std::to_string(page), "0001", "--txt"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, AsConsoleOutput(Utf8FromCodePage(TxtBulletin(lines), reference)));
+    // Through a pipe a Windows preview is the bulletin's own bytes. The table that a console
+    // window gets is the one the native run checks against the C library's converter, which
+    // is compared here with Windows' own.
+    EXPECT_EQ(run.out, AsConsoleOutput(Piped(TxtBulletin(lines), reference)));
     const Characters windows = CharactersByWindows(page);
     if (windows.size() == 128u) {
-      EXPECT_EQ(run.out, AsConsoleOutput(Utf8FromCodePage(TxtBulletin(lines), windows)))
-          << "Windows' own conversion";
+      EXPECT_EQ(windows, reference) << "Windows' own conversion";
     }
   }
   EXPECT_GT(standForNone, 0);  // code pages 857 and 869 leave some bytes without a character
