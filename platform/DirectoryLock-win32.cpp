@@ -62,13 +62,40 @@ HANDLE CreateDirectoryMutex(const char* dir) {
   return nullptr;
 }
 
+// When the directory last changed: every file that a run replaces in it moves this on.
+ULONGLONG LastChange(const WidePath& dir) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(dir.get(), GetFileExInfoStandard, &data)) return 0;
+  return static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Waits for the mutex while the runs before this one go on changing the directory, each in
+// its turn; only kWaitSeconds without a change is a stuck run.
+DWORD WaitWhileChanging(HANDLE mutex, const char* dir) {
+  constexpr DWORD kSliceMs = 100;
+  const WidePath wide(dir);
+  ULONGLONG seen = LastChange(wide);
+  ULONGLONG quietSince = GetTickCount64();
+  for (;;) {
+    const DWORD result = WaitForSingleObject(mutex, kSliceMs);
+    if (result != WAIT_TIMEOUT) return result;
+    if (const ULONGLONG now = LastChange(wide); now != seen) {
+      seen = now;
+      quietSince = GetTickCount64();
+    } else if (GetTickCount64() - quietSince >= DirectoryLock::kWaitSeconds * 1000ull) {
+      return WAIT_TIMEOUT;
+    }
+  }
+}
+
 }  // namespace
 
 DirectoryLock::DirectoryLock(const char* dir) {
   const HANDLE mutex = CreateDirectoryMutex(dir);
   handle_ = reinterpret_cast<std::intptr_t>(mutex);
   if (mutex == nullptr) return;
-  const DWORD result = WaitForSingleObject(mutex, kWaitSeconds * 1000);
+  const DWORD result = WaitWhileChanging(mutex, dir);
   if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) {
     state_ = State::kHeld;
     return;

@@ -125,6 +125,34 @@ TEST_F(WindowsTest, EverySpellingOfADirectoryTakesTurns) {
   EXPECT_EQ(work.Read("BBS Data/zk/QUOTE.TXT"), TxtBulletin({"Quote " + Number(kRuns) + "."}));
 }
 
+// A run waits while the one before it goes on changing the data directory (a queue on a slow
+// disk), however long that takes; ten seconds without a change is a stuck run.
+TEST_F(WindowsTest, AWaitingRunWaitsWhileTheDirectoryChanges) {
+  MakeData("zk", StateFileBytes("@0031", 4, 3, 1));
+  Scratch elsewhere;
+  ProgramGroup group;
+  const std::size_t holder =
+      group.Add(kGenerator, {work.Path("zk")},
+                {.today = "03-05", .env = {"ZKBBS_TEST_HOLD=" + elsewhere.Path("held")}});
+  group.Go();
+  for (int wait = 0; wait < 600 && !elsewhere.Exists("held"); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(elsewhere.Exists("held"));
+  ProgramGroup waiting;
+  const std::size_t run = waiting.Add(kGenerator, {work.Path("zk")}, {.today = "03-05"});
+  waiting.Go();
+  for (int second = 0; second < 14; ++second) {  // a change every second, for longer than 10
+    work.Write("zk/QUOTE.TXT.zk-queue" + std::to_string(second), "");
+    work.Remove("zk/QUOTE.TXT.zk-queue" + std::to_string(second));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  EXPECT_FALSE(waiting.HasEnded(run)) << "a run gave up while the directory kept changing";
+  group.Kill(holder);
+  const RunResult after = waiting.Wait(run);
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(work.Read("zk/ZK-BBS.DAT"), StateFileBytes(Quote(32, "").substr(0, 5), 5, 3, 1));
+}
+
 // On a system whose code page is Windows-1252, a directory in Cyrillic letters works for
 // every program, and 34 of its letters are 34 characters, as the limit counts them.
 TEST_F(WindowsTest, ADirectoryNameOutsideTheCodePageWorks) {
