@@ -109,18 +109,12 @@ bool ReadsAsUtf8(TextReader& library, const char* path, bool& read) {
   library.Close();
   read = library.Open(path);
   if (!read) return false;
-  Utf8Decoder decoder;
+  Utf8Test test;
   std::array<char, 64 * 1024> chunk;
-  for (std::size_t got; (got = library.Read(chunk.data(), chunk.size())) > 0;) {
-    for (std::size_t k = 0; k < got; ++k) {
-      const auto byte = static_cast<unsigned char>(chunk[k]);
-      if (byte < 0x80 && !decoder.InSequence()) continue;
-      const std::int32_t result = decoder.Feed(byte);
-      if (result == Utf8Decoder::kInvalid || result == Utf8Decoder::kCut) return false;
-    }
-  }
+  for (std::size_t got; (got = library.Read(chunk.data(), chunk.size())) > 0;)
+    if (!test.Feed(chunk.data(), got)) return false;
   read = !library.ReadFailed();
-  return !decoder.InSequence() && read;
+  return test.Holds() && read;
 }
 
 }  // namespace

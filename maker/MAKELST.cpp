@@ -138,16 +138,9 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
     SayWarning(
         "the library has no quote 0001: the generator starts from 0001 and comes back to it "
         "after the last quote, and shows an empty box there");
-  if (result.LeftOutTotal() > 0) {
+  if (result.leftOut.Total() > 0) {
     Text out;
-    out << "left out:";
-    const char* comma = "";
-    for (std::size_t k = 0; k < result.leftOut.size(); ++k) {
-      if (result.leftOut[k] == 0) continue;
-      out << comma << " " << result.leftOut[k] << " ";
-      DescribeLeftOut(out, static_cast<LeftOutReason>(k), options, true);
-      comma = ",";
-    }
+    WriteLeftOutSummary(out, result.leftOut, options);
     Say(out.View());
   }
   Text counts;
