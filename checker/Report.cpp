@@ -104,7 +104,7 @@ void Describe(Text& out, const Finding& f) {
           << (n - kBoxWidth == 1 ? " column out" : " columns out");
       break;
     case kLong:
-      if (f.other == 1) {
+      if (f.header) {
         out << "header line is " << n << " characters long: the characters after the " << kPieceSize
             << "th show as the first line of quote ";
         out.Quote(f.quote) << "'s text";
