@@ -42,8 +42,6 @@ EndedQuote Entry::End(bool drawn) {
 void Entry::Write(int number, LibraryWriter& out) const {
   out.Header(number);
   out.Put('\n');
-  for (int k = 0; k < lines_; ++k)
-    out.TextLine(text_.data() + static_cast<std::size_t>(k) * kBoxWidth,
-                 lengths_[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < lines_; ++k) out.TextLine(Line(k).data(), Line(k).size());
   out.Line("~", 1);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "library/Format.h"
 #include "maker/MakeOptions.h"
@@ -21,6 +22,11 @@ class Entry {
   void Write(int number, LibraryWriter& out) const;
 
   bool open() const { return open_; }
+  int lines() const { return lines_; }
+  std::string_view Line(int k) const {
+    return {text_.data() + static_cast<std::size_t>(k) * kBoxWidth,
+            lengths_[static_cast<std::size_t>(k)]};
+  }
 
  private:
   bool open_ = false;

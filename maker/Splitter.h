@@ -34,6 +34,7 @@ class EntrySplitter {
   bool EndInput() const { return entry_.open(); }
   EndedQuote End();
   void Write(int number, LibraryWriter& out) const { entry_.Write(number, out); }
+  const Entry& entry() const { return entry_; }
 
   Composer::Counts counts() const { return composer_.counts(); }
   std::uint64_t transliterated() const { return transliterated_; }
