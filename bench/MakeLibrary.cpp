@@ -2,10 +2,12 @@
 // to five lines under headers 0001 to 9998 over and over, so that quote 9999 is absent and
 // its lookup costs a full scan followed by the fallback pass for 0001.
 //
-//   zk-make-library FILE MIB short|long|fortune
+//   zk-make-library FILE MIB short|long|dense|fortune
 //
-// "short" gives quote lines of 10 to 70 bytes, "long" lines of 200 to 2,000 bytes. The
-// quote text is lower-case letters and blanks only, so no piece of a line can match 9999.
+// "short" gives quote lines of 10 to 70 bytes, "long" lines of 200 to 2,000 bytes, of
+// lower-case letters and blanks. "dense" gives lines as short, but with an at sign in every
+// few bytes, often before a number near 9999 ("@9998", "@999"), and one line in four starting
+// with one. No piece of a line can match 9999.
 //
 // "fortune" writes instead a fortune file for MAKELST: UTF-8 entries of one to eight lines
 // separated by "%" lines, with what it meets in real collections: curly quotes, dashes and
@@ -31,6 +33,22 @@ std::uint32_t Next(std::uint32_t bound) {
 void AppendText(std::string& out, std::uint32_t length) {
   for (std::uint32_t i = 0; i < length; ++i)
     out += Next(6) == 0 ? ' ' : static_cast<char>('a' + Next(26));
+}
+
+// Text in which at signs and numbers like the wanted one are everywhere but where a piece
+// starts.
+void AppendDenseText(std::string& out, std::uint32_t length) {
+  static const char* const kWords[] = {"@9998", "@999", "sysop@bbs", "@ 9 pm", "99@9", "a@b"};
+  const std::size_t start = out.size();
+  if (Next(4) == 0) out += "@abc ";
+  while (out.size() - start < length) {
+    if (Next(3) == 0)
+      out += kWords[Next(sizeof kWords / sizeof kWords[0])];
+    else
+      AppendText(out, 1 + Next(6));
+    out += ' ';
+  }
+  out.resize(start + length);
 }
 
 // Words of a fortune, one in five of them with characters that code page 437 lacks or has
@@ -78,12 +96,13 @@ void WriteFortunes(std::FILE* out, std::uint64_t size) {
 
 int main(int argc, char** argv) {
   if (argc != 4 || (std::strcmp(argv[3], "short") != 0 && std::strcmp(argv[3], "long") != 0 &&
-                    std::strcmp(argv[3], "fortune") != 0)) {
-    std::fputs("usage: zk-make-library FILE MIB short|long|fortune\n", stderr);
+                    std::strcmp(argv[3], "dense") != 0 && std::strcmp(argv[3], "fortune") != 0)) {
+    std::fputs("usage: zk-make-library FILE MIB short|long|dense|fortune\n", stderr);
     return 2;
   }
   const std::uint64_t target = std::strtoull(argv[2], nullptr, 10) << 20;
   const bool longLines = std::strcmp(argv[3], "long") == 0;
+  const bool dense = std::strcmp(argv[3], "dense") == 0;
   std::FILE* file = std::fopen(argv[1], "wb");
   if (file == nullptr) {
     std::perror(argv[1]);
@@ -100,7 +119,10 @@ int main(int argc, char** argv) {
     std::snprintf(header, sizeof header, "@%04u quote %u\r\n", number, number);
     quote = header;
     for (std::uint32_t lines = 1 + Next(5); lines > 0; --lines) {
-      AppendText(quote, longLines ? 200 + Next(1801) : 10 + Next(61));
+      if (dense)
+        AppendDenseText(quote, 10 + Next(61));
+      else
+        AppendText(quote, longLines ? 200 + Next(1801) : 10 + Next(61));
       quote += "\r\n";
     }
     quote += "~\r\n";

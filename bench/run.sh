@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# The library scan against grep and wc: for each generated library, the median time of a due
-# ZK-BBS run whose quote number is absent (a full scan, then the fallback pass for 0001),
-# of a CHECKLST run over the whole library, of `grep -c '^.9999'` and of `wc -l` on the same
-# cached file, the ratios, and the peak resident memory of ZK-BBS and of CHECKLST.
+# The library scan against the machine's own tools, in one run on the same cached files:
+# ZK-BBS, CHECKLST and MAKELST each against `cat`, `wc -l`, `grep -c '^.9999'` and `iconv`,
+# as ratios, on generated libraries of 256 MiB (CR LF line ends, quotes of one to five
+# lines, the wanted number 9999 absent, so that a due run scans the whole library and then
+# makes the fallback pass for 0001) with short lines, long lines, and short lines dense with
+# at signs and numbers like the wanted one; MAKELST on a 64 MiB fortune file. Then memory on
+# 1 MiB and on 256 MiB (64 MiB for MAKELST), a due run against the floor it must pay, and a
+# run with nothing due against an empty program.
 #
-#   bench/run.sh [RUNS]
+#   bench/run.sh [RUNS]           BENCH_CPU=N runs every command on CPU N alone (taskset)
 #
-# Then the start-up: the mean CPU time of a due run on the sample library, of `grep -c` on
-# the same file and of an empty C program, over many rounds that run each in turn; and the
-# wall time of a due run with its flushes to the disk and without them.
-#
-# Targets for the 256 MiB libraries: ZK-BBS at most 1.0 times grep and 2.0 times wc, at most
-# 4 MiB of memory, and the same memory within 0.5 MiB for 1 MiB and for 256 MiB; CHECKLST
-# at most 3.0 times wc, with memory as flat. MAKELST on a 64 MiB fortune file: at most 3.0
-# times iconv, with the same memory as on 1 MiB. Start-up: at most 0.8 times grep and 1.3 times
-# the empty program.
+# Targets:
+#   ZK-BBS     at most 1.0 times wc -l and 2.0 times cat, short, long and dense lines
+#   CHECKLST   at most 2.0 times wc -l, short, long and dense lines
+#   MAKELST    at most 1.0 times iconv on the fortune file
+#   memory     at most 4 MiB each, and the same within 0.5 MiB on 1 MiB as on the large file
+#   due run    at most 1.3 times the floor: three files of the same sizes written beside,
+#              each flushed and renamed, and the directory flushed after it (wall time, on
+#              the disk)
+#   nothing due  at most 1.3 times the empty program (CPU time)
+# Every row says whether it meets its target; the script ends with status 1 when one misses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
@@ -32,13 +37,18 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j --target ZK-BBS CHECKLST MAKELST zk-make-library zk-cpu-time >/dev/null
+cmake --build build-bench -j6 --target ZK-BBS CHECKLST MAKELST zk-make-library zk-cpu-time \
+  zk-floor >/dev/null
 zkbbs=$PWD/build-bench/ZK-BBS
 checklst=$PWD/build-bench/CHECKLST
 makelst=$PWD/build-bench/MAKELST
+pin=()
+[ -z "${BENCH_CPU:-}" ] || pin=(taskset -c "$BENCH_CPU")
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+disk=$(mktemp -d "$PWD/build-bench/due.XXXXXX")
+trap 'rm -rf "$work" "$disk"' EXIT
+missed=0
 
 # A state file for quote 9998 with a month that never comes: due, and 9999 is wanted.
 state="printf '@9998\\0\\0\\0\\0\\1\\0' > $work/data/ZK-BBS.DAT"
@@ -51,79 +61,131 @@ peak() { # the peak resident memory of a command, in KiB; CHECKLST exits 1 on fi
   { /usr/bin/time -v "$@" 2>&1 >/dev/null || true; } | awk -F: '/Maximum resident/ { print $2 }'
 }
 
-printf '%-18s %10s %10s %10s %9s %9s %10s %10s %9s %10s\n' library ZK-BBS grep wc /grep /wc \
-  "peak RSS" CHECKLST /wc "peak RSS"
-for sizes in "1 short" "256 short" "256 long"; do
-  set -- $sizes
-  mkdir -p "$work/data"
-  build-bench/zk-make-library "$work/data/ZK-QUOTE.LST" "$1" "$2"
-  lib=$work/data/ZK-QUOTE.LST
+# verdict NAME VALUE LIMIT...: "ok" when the value is at most every limit, else "MISSES".
+verdict() {
+  awk -v v="$1" -v l="$2" 'BEGIN { exit !(v <= l) }'
+}
+
+# Prints one row of ratios and whether it meets its targets; `checks` holds pairs of a
+# reference name and the most the ratio to it may be.
+row() { # FILE PROGRAM TIME CAT WC GREP ICONV CHECKS...
+  local file=$1 program=$2 t=$3 c=$4 w=$5 g=$6 i=$7
+  shift 7
+  local result=ok target=""
+  while [ $# -gt 0 ]; do
+    local ref=$1 limit=$2 value
+    shift 2
+    case $ref in
+      cat) value=$(awk -v t="$t" -v r="$c" 'BEGIN { print t / r }') ;;
+      wc) value=$(awk -v t="$t" -v r="$w" 'BEGIN { print t / r }') ;;
+      iconv) value=$(awk -v t="$t" -v r="$i" 'BEGIN { print t / r }') ;;
+    esac
+    target+="$ref<=$limit "
+    verdict "$value" "$limit" || result=MISSES
+  done
+  [ "$result" = ok ] || missed=1
+  awk -v f="$file" -v p="$program" -v t="$t" -v c="$c" -v w="$w" -v g="$g" -v i="$i" \
+    -v target="$target" -v r="$result" 'BEGIN {
+    printf "%-15s %-9s %8.1fms %6.2f %6.2f %6.2f %6.2f   %-20s %s\n", f, p, t * 1000, t / c,
+      t / w, t / g, t / i, target, r }'
+}
+
+printf '%-15s %-9s %10s %6s %6s %6s %6s   %-20s %s\n' file program time /cat /wc /grep /iconv \
+  target verdict
+mkdir -p "$work/data"
+lib=$work/data/ZK-QUOTE.LST
+declare -A rss
+for kind in short long dense; do
+  build-bench/zk-make-library "$lib" 256 "$kind"
+  sync "$lib"  # no write-back of the new file while the commands are timed
   # grep exits 1, as no line matches. The commands run without a shell in between (-N), so
   # that the shell's start-up is not timed with them.
-  hyperfine -N --style none --ignore-failure --warmup 3 --runs "$runs" \
+  "${pin[@]}" hyperfine -N --style none --ignore-failure --warmup 3 --runs "$runs" \
     --export-csv "$work/times.csv" --prepare "sh -c \"$state\"" \
-    "$zkbbs $work/data" "$checklst $work/data" "grep -c '^.9999' $lib" "wc -l $lib" \
-    >/dev/null 2>&1
+    "$zkbbs $work/data" "$checklst $work/data" "cat $lib" "wc -l $lib" \
+    "grep -c ^.9999 $lib" "iconv -f CP437 -t UTF-8 $lib" >/dev/null 2>&1
   z=$(median "$work/times.csv" "$zkbbs")
-  c=$(median "$work/times.csv" "$checklst")
-  g=$(median "$work/times.csv" grep)
+  k=$(median "$work/times.csv" "$checklst")
+  c=$(median "$work/times.csv" cat)
   w=$(median "$work/times.csv" wc)
-  eval "$state"
-  rss=$(peak "$zkbbs" "$work/data")
-  crss=$(peak "$checklst" "$work/data")
-  awk -v l="$1 MiB $2" -v z="$z" -v g="$g" -v w="$w" -v r="$rss" -v c="$c" -v cr="$crss" 'BEGIN {
-    printf "%-18s %9.1fms %9.1fms %9.1fms %8.2fx %8.2fx %7.2f MiB %9.1fms %8.2fx %7.2f MiB\n",
-      l, z * 1000, g * 1000, w * 1000, z / g, z / w, r / 1024, c * 1000, c / w, cr / 1024 }'
-  rm -rf "$work/data"
+  g=$(median "$work/times.csv" grep)
+  i=$(median "$work/times.csv" iconv)
+  row "256 MiB $kind" ZK-BBS "$z" "$c" "$w" "$g" "$i" wc 1.0 cat 2.0
+  row "256 MiB $kind" CHECKLST "$k" "$c" "$w" "$g" "$i" wc 2.0
+  if [ "$kind" = short ]; then
+    eval "$state"
+    rss[zk256]=$(peak "$zkbbs" "$work/data")
+    rss[ck256]=$(peak "$checklst" "$work/data")
+  fi
 done
 
-# MAKELST on a 64 MiB fortune file, against iconv's conversion alone of the same file; and its
-# memory on 1 MiB and on 64 MiB, which is to be the same.
-echo
-printf '%-18s %10s %10s %9s %10s %10s\n' "fortune file" MAKELST iconv /iconv "RSS 1 MiB" "RSS 64 MiB"
-build-bench/zk-make-library "$work/small.txt" 1 fortune
+# MAKELST lays out and encodes; iconv only converts the same file.
 build-bench/zk-make-library "$work/fortunes.txt" 64 fortune
-hyperfine -N --style none --ignore-failure --warmup 2 --runs "$runs" --export-csv "$work/times.csv" \
-  "$makelst $work/fortunes.txt -o $work/out.lst" \
+sync "$work/fortunes.txt"
+"${pin[@]}" hyperfine -N --style none --ignore-failure --warmup 2 --runs "$runs" \
+  --export-csv "$work/times.csv" \
+  "$makelst $work/fortunes.txt -o $work/out.lst" "cat $work/fortunes.txt" \
+  "wc -l $work/fortunes.txt" "grep -c ^.9999 $work/fortunes.txt" \
   "iconv -f UTF-8 -t CP437//TRANSLIT $work/fortunes.txt -o $work/out.txt" >/dev/null 2>&1
-m=$(median "$work/times.csv" "$makelst")
-i=$(median "$work/times.csv" iconv)
-small=$(peak "$makelst" "$work/small.txt" -o "$work/out.lst")
-large=$(peak "$makelst" "$work/fortunes.txt" -o "$work/out.lst")
-awk -v m="$m" -v i="$i" -v s="$small" -v l="$large" 'BEGIN {
-  printf "%-18s %9.1fms %9.1fms %8.2fx %6.2f MiB %6.2f MiB\n", "64 MiB UTF-8", m * 1000, i * 1000,
-    m / i, s / 1024, l / 1024 }'
+row "64 MiB fortune" MAKELST "$(median "$work/times.csv" "$makelst")" \
+  "$(median "$work/times.csv" cat)" "$(median "$work/times.csv" wc)" \
+  "$(median "$work/times.csv" grep)" "$(median "$work/times.csv" iconv)" iconv 1.0
+rss[mk64]=$(peak "$makelst" "$work/fortunes.txt" -o "$work/out.lst")
 
-# Start-up. Option 1 makes every run due, with no state to prepare between runs; a run on a
-# day already stamped, with option 0, is the one a BBS makes at every later logon.
-rounds=$((runs * 10))
-mkdir -p "$work/due" "$work/quiet"
-cp examples/data/ZK-QUOTE.LST "$work/due/"
+# Memory does not grow with the file.
+build-bench/zk-make-library "$lib" 1 short
+eval "$state"
+rss[zk1]=$(peak "$zkbbs" "$work/data")
+rss[ck1]=$(peak "$checklst" "$work/data")
+build-bench/zk-make-library "$work/small.txt" 1 fortune
+rss[mk1]=$(peak "$makelst" "$work/small.txt" -o "$work/out.lst")
+echo
+printf '%-10s %12s %12s   %s\n' "peak RSS" "1 MiB" "large" verdict
+for p in zk:ZK-BBS ck:CHECKLST mk:MAKELST; do
+  key=${p%%:*}
+  large=${rss[${key}256]:-${rss[${key}64]:-}}
+  small=${rss[${key}1]}
+  result=MISSES
+  if awk -v s="$small" -v l="$large" 'BEGIN { d = l - s; if (d < 0) d = -d;
+      exit !(l <= 4096 && s <= 4096 && d <= 512) }'; then
+    result=ok
+  else
+    missed=1
+  fi
+  awk -v n="${p#*:}" -v s="$small" -v l="$large" -v r="$result" 'BEGIN {
+    printf "%-10s %8.2f MiB %8.2f MiB   %s\n", n, s / 1024, l / 1024, r }'
+done
+
+# A due run on the sample library against the floor it must pay, wall time in a directory
+# on the disk: the files it replaces, of the sizes it writes them, each flushed and renamed,
+# and the directory flushed after each.
+cp examples/data/ZK-QUOTE.LST "$disk/"
+printf '@0000\1\0\1\0\1\0' > "$disk/ZK-BBS.DAT"
+"$zkbbs" "$disk" 2>/dev/null
+sizes=$(stat -c %s "$disk/QUOTE.TXT" "$disk/QUOTE.ANS" "$disk/ZK-BBS.DAT" | tr '\n' ' ')
+floor="$PWD/build-bench/zk-floor $disk $sizes"
+"${pin[@]}" hyperfine -N --style none --warmup 5 --runs "$((runs * 5))" \
+  --export-csv "$work/times.csv" "$zkbbs $disk" "$floor" >/dev/null 2>&1
+due=$(median "$work/times.csv" "$zkbbs")
+least=$(median "$work/times.csv" "$PWD/build-bench/zk-floor")
+
+# A run on a day that already has its quote, with option 0, as a BBS makes at every later
+# logon, against an empty C program: mean CPU time over many rounds that run each in turn.
+mkdir -p "$work/quiet"
 cp examples/data/ZK-QUOTE.LST "$work/quiet/"
-printf '@0000\1\0\1\0\1\0' > "$work/due/ZK-BBS.DAT"
 "$zkbbs" "$work/quiet" 2>/dev/null || true  # stamps today with option 0
 cc -O2 -o "$work/empty" bench/Empty.c
-times=$(build-bench/zk-cpu-time "$rounds" -- "$zkbbs" "$work/due" -- "$zkbbs" "$work/quiet" \
-  -- grep -c '^.9999' "$work/due/ZK-QUOTE.LST" -- "$work/empty")
-read -r due quiet g e <<<"$(tr '\n' ' ' <<<"$times")"
+read -r quiet empty <<<"$("${pin[@]}" build-bench/zk-cpu-time "$((runs * 10))" -- "$zkbbs" \
+  "$work/quiet" -- "$work/empty" | tr '\n' ' ')"
 echo
-printf '%-18s %10s %10s %10s %9s %9s\n' "CPU a run" ZK-BBS grep empty /grep /empty
-awk -v d="$due" -v q="$quiet" -v g="$g" -v e="$e" 'BEGIN {
-  printf "%-18s %8.3fms %8.3fms %8.3fms %8.2fx %8.2fx\n", "due run", d, g, e, d / g, d / e
-  printf "%-18s %8.3fms %8.3fms %8.3fms %8.2fx %8.2fx\n", "nothing due", q, g, e, q / g, q / e }'
-
-# Wall time of a due run on the sample library: each file is put on the disk before it takes
-# the old one's place, and the directory after it. The same run in a file system in memory,
-# where a flush costs nothing, shows what the flushes cost.
-disk=$(mktemp -d "$PWD/build-bench/due.XXXXXX")
-memory=$(mktemp -d /dev/shm/zk-due.XXXXXX)
-trap 'rm -rf "$work" "$disk" "$memory"' EXIT
-for dir in "$disk" "$memory"; do cp "$work/due/ZK-QUOTE.LST" "$work/due/ZK-BBS.DAT" "$dir/"; done
-hyperfine -N --style none --warmup 5 --runs "$((runs * 5))" --export-csv "$work/times.csv" \
-  "$zkbbs $disk" "$zkbbs $memory" >/dev/null 2>&1
-flushed=$(median "$work/times.csv" "$zkbbs $disk")
-free=$(median "$work/times.csv" "$zkbbs $memory")
-echo
-printf '%-18s %12s %12s %9s\n' "wall a due run" "on the disk" "in memory" ratio
-awk -v f="$flushed" -v m="$free" 'BEGIN {
-  printf "%-18s %10.3fms %10.3fms %8.2fx\n", "sample library", f * 1000, m * 1000, f / m }'
+printf '%-28s %10s %10s %7s   %-8s %s\n' run ZK-BBS floor ratio target verdict
+for r in "due, wall on the disk:$due:$least:1.3:s" "nothing due, CPU:$quiet:$empty:1.3:ms"; do
+  IFS=: read -r name mine base limit unit <<<"$r"
+  result=ok
+  verdict "$(awk -v a="$mine" -v b="$base" 'BEGIN { print a / b }')" "$limit" ||
+    { result=MISSES; missed=1; }
+  awk -v n="$name" -v a="$mine" -v b="$base" -v l="$limit" -v u="$unit" -v r="$result" 'BEGIN {
+    f = u == "s" ? 1000 : 1
+    printf "%-28s %8.3fms %8.3fms %6.2fx   <=%-6s %s\n", n, a * f, b * f, a / b, l, r }'
+done
+exit "$missed"

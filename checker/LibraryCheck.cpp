@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "checker/PlainLines.h"
 #include "library/Format.h"
 #include "library/Lookup.h"
 #include "library/Utf8.h"
@@ -64,15 +66,39 @@ bool LibraryCheck::Run(const char* path) {
   Line line;
   const char* piece;
   // Most lines of a large library are neither text that shows nor anything like a header:
-  // a whole line that no number can match, outside every quote's text, is only counted.
+  // a whole line that no number can match, outside every quote's text, is only counted,
+  // a window at a time where the lines are plain.
   for (;;) {
     long length;
     if (open_ == kNone && line.pieces == 0 && pieces_ > 0) {
-      std::uint64_t passed = 0;
-      while ((length = library.NextPiece(piece, scratch, qLen)) >= 0 &&
-             static_cast<std::size_t>(length) < kPieceSize && !MayMatter(piece, length))
+      std::uint64_t passed = 0;  // lines, each of one piece but those passed in bulk
+      std::uint64_t passedPieces = 0;
+      struct Taking {
+        LibraryCheck& check;
+        std::uint64_t firstLine;
+      } taking{*this, 0};
+      const LineTaker taker{
+          [](void* context, const char* at, std::size_t size, std::uint64_t index) {
+            auto& t = *static_cast<Taking*>(context);
+            return t.check.TakeDuplicateHeader(at, size, t.firstLine + index);
+          },
+          &taking};
+      for (;;) {
+        const std::string_view unread = library.Unread();
+        taking.firstLine = lineNumber_ + passed;
+        const PlainLines plain =
+            CountPlainLines(unread.data(), unread.data() + unread.size(), taker);
+        passed += plain.lines;
+        passedPieces += plain.pieces;
+        library.PassTo(plain.stop);
+        length = library.NextPiece(piece, scratch, qLen);
+        if (length < 0 || static_cast<std::size_t>(length) >= kPieceSize ||
+            MayMatter(piece, length))
+          break;
         ++passed;
-      pieces_ += passed;
+        ++passedPieces;
+      }
+      pieces_ += passedPieces;
       lineNumber_ += passed;
     } else {
       length = library.NextPiece(piece, scratch, qLen);
@@ -192,6 +218,18 @@ void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
   if (static_cast<std::size_t>(length) < kPieceSize) EndLine(line);
 }
 
+bool LibraryCheck::TakeDuplicateHeader(const char* line, std::size_t length,
+                                       std::uint64_t lineNumber) {
+  const auto size = static_cast<long>(length);
+  const int number = HeaderNumber(line, size);
+  if (number < 0 || !StartsWithAtSign(line, size) || entries_[number].headerLine == 0) return false;
+  Add({.line = lineNumber,
+       .detail = entries_[number].headerLine,
+       .quote = static_cast<std::int16_t>(number),
+       .kind = FindingKind::kDuplicate});
+  return true;
+}
+
 // A line outside every quote's text that was meant as a header but is never taken as one.
 void LibraryCheck::CheckHeaderForm(const char* piece, long length, int number,
                                    std::uint64_t lineNumber) {
@@ -243,6 +281,22 @@ void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
   const auto size = static_cast<std::size_t>(length);
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece);
   const auto* end = bytes + size;
+  // Most text is printable ASCII, which has only its blanks and question marks to count: one
+  // pass without branches, which the compiler makes vector code of.
+  unsigned unprintable = 0;
+  std::size_t blanks = 0;
+  std::size_t marks = 0;
+  for (std::size_t k = 0; k < size; ++k) {
+    const unsigned char c = bytes[k];
+    unprintable |= static_cast<unsigned char>(c - 0x20) >= 0x5F;
+    blanks += c == ' ';
+    marks += c == '?';
+  }
+  if (unprintable == 0) {
+    line.questionMarks += marks;
+    line.others += size - blanks - marks;
+    return;
+  }
   for (const auto* at = bytes; at < end; ++at) {
     const unsigned char c = *at;
     if (c >= 0x20 && c < 0x7F) {

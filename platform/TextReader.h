@@ -52,6 +52,20 @@ class TextReader {
   // A read that fails on the way sets ReadFailed(): the count is then short.
   std::uint64_t CountBytesAfterEnd();
 
+  // The unread bytes of the block, CRs still in them, read from the file first when none
+  // are left; empty once the data has ended. For a scan of its own that then moves on with
+  // PassTo().
+  std::string_view Unread() {
+    if (next_ == end_) Refill();
+    return {next_, static_cast<std::size_t>(end_ - next_)};
+  }
+  // Moves on to `lineStart`, in Unread(), just after an LF, or where Unread() begins.
+  void PassTo(const char* lineStart) {
+    if (lineStart == next_) return;
+    next_ = lineStart;
+    atLineStart_ = true;
+  }
+
   // Passes over whole lines in which `bytes` do not occur one after the other (CRs aside),
   // so that no line piece of them can hold them. It moves only from the start of a line to
   // the start of a later one, within the block already read, and stops at the start of the
@@ -68,7 +82,6 @@ class TextReader {
   void LoadWindow();
   bool Refill();
   void ScanPiece(const char* from, const char* limit, const char*& lf, const char*& cr);
-  const char* FindCandidate(std::string_view bytes) const;
 
   FileHandle file_ = kNoFile;
   bool owned_ = false;

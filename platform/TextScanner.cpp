@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/CandidateSearch.h"
 #include "platform/TextBytes.h"
 
 using namespace text_bytes;
@@ -63,23 +64,14 @@ long TextReader::NextPieceSlowly(const char*& piece, char* scratch, std::size_t 
   return ReadLine(scratch, size);
 }
 
-// The first place in the block where `bytes` may begin: all of them, or as many as come
-// before a CR. Bytes cut off by the end of the block lie in its last line, which
-// SkipToLineWith never passes over, so they need no candidate of their own.
-const char* TextReader::FindCandidate(std::string_view bytes) const {
-  for (const char* at = next_; (at = Find(at, end_, bytes[0])) != nullptr; ++at) {
-    std::size_t k = 1;
-    while (k < bytes.size() && at + k < end_ && at[k] == bytes[k]) ++k;
-    if (k == bytes.size() || (at + k < end_ && at[k] == '\r')) return at;
-  }
-  return nullptr;
-}
-
 void TextReader::SkipToLineWith(std::string_view bytes) {
   if (!atLineStart_ || bytes.empty() || bytes.find_first_of("\r\n") != bytes.npos) return;
   for (;;) {
     if (next_ == end_ && !Refill()) return;
-    const char* candidate = FindCandidate(bytes);
+    // Bytes cut off by the end of the block lie in its last line, which is never passed
+    // over, so they need no candidate of their own.
+    const char* candidate =
+        bytes.size() == 1 ? Find(next_, end_, bytes[0]) : FindCandidate(next_, end_, bytes);
     if (const char* lf = FindLast(next_, candidate != nullptr ? candidate : end_, '\n'))
       next_ = lf + 1;
     if (candidate != nullptr || next_ != end_) return;

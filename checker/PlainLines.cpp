@@ -1,0 +1,127 @@
+#include "checker/PlainLines.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+#include "library/Format.h"
+#include "platform/ByteMasks.h"
+#include "platform/WindowMasks.h"
+
+using byte_masks::kWindow;
+using byte_masks::Low;
+
+namespace {
+
+constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+
+int LastBit(std::uint64_t bits) {
+  return 63 - __builtin_clzll(bits);
+}
+
+// Without the instruction for it, which not every x86-64 has, the compiler's own count of
+// bits would come from a library that the programs do not load.
+std::uint64_t CountBits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return (bits * 0x0101010101010101u) >> 56;
+}
+
+}  // namespace
+
+PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& taker) {
+  constexpr auto kPiece = static_cast<std::ptrdiff_t>(kPieceSize);
+  PlainLines run;
+  const char* lineStart = from;
+  // Where the second character of the next piece of the line at hand stands, once the line
+  // is longer than a piece.
+  const char* nextSecond = from + kPiece + 1;
+  std::uint64_t before = kTop;  // the LFs of the window before: as if one stood before `from`
+  bool crAtEnd = false;         // the window before ended in a CR
+  WindowMasks batch[kMaskedWindows];
+  std::size_t batchWindows = 0;
+  const char* batchAt = nullptr;
+  for (const char* at = from; at < end; at += kWindow) {
+    const auto left = static_cast<std::size_t>(end - at);
+    const std::size_t count = left < kWindow ? left : kWindow;
+    // '0' to '9' and '@', and the few between, which a plain line seldom starts with, are
+    // the marks.
+    WindowMasks masks;
+    if (count == kWindow) {
+      std::size_t k = static_cast<std::size_t>(at - batchAt) / kWindow;
+      if (batchAt == nullptr || k >= batchWindows) {
+        batchWindows = std::min(kMaskedWindows, left / kWindow);
+        MakeWindowMasks(at, batchWindows, '0', '@', batch);
+        batchAt = at;
+        k = 0;
+      }
+      masks = batch[k];
+    } else {  // the last bytes, copied so that nothing past `end` is read
+      char tail[kWindow] = {};
+      std::memcpy(tail, at, count);
+      const byte_masks::Window window(tail);
+      masks = {window.Equal('\n'), window.Equal('\r'), window.Within('0', '@')};
+    }
+    const std::uint64_t valid = Low(count);
+    const std::uint64_t lfs = masks.lfs & valid;
+    const std::uint64_t crs = masks.crs & valid;
+    const std::uint64_t marks = masks.marks & valid;
+
+    // The line at hand goes on to the first LF, or through the window. Where it is longer
+    // than a piece, the second character of each further piece may make it match.
+    const std::size_t firstLf = lfs != 0 ? static_cast<std::size_t>(__builtin_ctzll(lfs)) : count;
+    std::uint64_t seconds = lfs << 2 | before >> 62;
+    for (; nextSecond < at + firstLf; nextSecond += kPiece)
+      seconds |= std::uint64_t{1} << (nextSecond - at);
+    // The pieces the line at hand adds to one, counted when it ends here and is passed.
+    std::uint64_t morePieces = 0;
+    if (lfs != 0) {
+      std::ptrdiff_t length = at + firstLf - lineStart;
+      const bool crBefore = firstLf > 0 ? ((crs >> (firstLf - 1)) & 1) != 0 : crAtEnd;
+      if (length > 0 && crBefore) --length;
+      morePieces = static_cast<std::uint64_t>(length / kPiece);
+    }
+
+    const std::uint64_t starts = lfs << 1 | before >> 63;
+    std::uint64_t loneCrs = crs & ~(lfs >> 1) & ~kTop;  // a CR that no LF follows
+    if (crAtEnd && (lfs & 1) == 0) loneCrs |= 1;
+    std::uint64_t odd = (marks & (starts | seconds)) | loneCrs;
+    // Each line that is not plain goes to the taker, which may count it as passed, as long
+    // as it is shorter than a piece, ends in this window and holds no lone CR.
+    const char* oddStart = nullptr;
+    while (odd != 0) {
+      const auto first = static_cast<std::size_t>(__builtin_ctzll(odd));
+      const std::uint64_t ended = lfs & Low(first);
+      oddStart = ended != 0 ? at + LastBit(ended) + 1 : lineStart;
+      const std::uint64_t after = lfs & ~Low(first);
+      if (taker.take == nullptr || after == 0) break;
+      const auto lf = static_cast<std::size_t>(__builtin_ctzll(after));
+      if ((loneCrs & Low(lf)) != 0 || at + lf - oddStart >= kPiece) break;
+      std::size_t length = static_cast<std::size_t>(at + lf - oddStart);
+      if (length > 0 && oddStart[length - 1] == '\r') --length;
+      if (!taker.take(taker.context, oddStart, length, run.lines + CountBits(ended))) break;
+      odd &= ~Low(lf + 1);
+      oddStart = nullptr;
+    }
+    if (oddStart != nullptr) {
+      if (oddStart > at) {
+        run.lines += CountBits(lfs & Low(static_cast<std::size_t>(oddStart - at)));
+        run.pieces += morePieces;
+      }
+      lineStart = oddStart;
+      break;
+    }
+    run.lines += CountBits(lfs);
+    run.pieces += morePieces;
+    if (lfs != 0) {
+      lineStart = at + LastBit(lfs) + 1;
+      nextSecond = lineStart + kPiece + 1;
+    }
+    before = lfs;
+    crAtEnd = (crs & kTop) != 0;
+  }
+  run.stop = lineStart;
+  run.pieces += run.lines;
+  return run;
+}

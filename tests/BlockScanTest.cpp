@@ -1,0 +1,207 @@
+// The scans that look at a window of 64 bytes at once, against their rules taken one byte at
+// a time: the lookup's search for where the number may begin, in every width this processor
+// runs; the lookup itself where a window, a block or a piece ends next to a header, a lone
+// CR or a Ctrl-Z; and CHECKLST's count of the plain lines outside every quote.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "checker/PlainLines.h"
+#include "platform/CandidateSearch.h"
+#include "platform/TextFile.h"
+#include "tests/support/Harness.h"
+#include "tests/support/LookupCheck.h"
+#include "tests/support/Random.h"
+
+namespace {
+
+constexpr std::size_t kBlock = TextReader::kBlockSize;
+
+// Where `bytes` may begin, as the search's rules say it: every byte in its place, or as many
+// as come before a CR that is not the CR of a CR LF; nothing cut off by the end counts.
+std::ptrdiff_t WhereBytesMayBegin(std::string_view data, std::string_view bytes) {
+  for (std::size_t at = 0; at < data.size(); ++at) {
+    std::size_t k = 0;
+    while (k < bytes.size() && at + k < data.size() && data[at + k] == bytes[k]) ++k;
+    if (k == bytes.size()) return static_cast<std::ptrdiff_t>(at);
+    const std::size_t after = at + k;
+    if (k > 0 && after < data.size() && data[after] == '\r' &&
+        !(after + 1 < data.size() && data[after + 1] == '\n'))
+      return static_cast<std::ptrdiff_t>(at);
+  }
+  return -1;
+}
+
+// Filler that puts the next byte at `offset` of the data, in lines of `width` bytes or less.
+std::string Filler(std::size_t offset, std::size_t width = 40) {
+  std::string fill;
+  while (offset - fill.size() > width) fill += std::string(width - 1, 'f') + "\n";
+  if (offset > fill.size()) fill += std::string(offset - fill.size() - 1, 'g') + "\n";
+  return fill.substr(0, offset);
+}
+
+// The places a vector scan can get wrong: the bytes at, just before and just after the end of
+// a window of 64 and of the last whole window, cut by a CR or by the end of the data.
+std::vector<std::string> SearchInputs() {
+  const std::vector<std::string> tails = {
+      "0042",     "004",     "00\r42", "00\r\n42", "0\r",   "0\r\n", "0042\r\n",
+      "00420042", "0\r\r\n", "000042", "0\n042",   "004\r", "0",
+  };
+  std::vector<std::string> inputs;
+  for (const std::string& tail : tails) {
+    for (std::size_t offset = 0; offset <= 200; ++offset) {
+      inputs.push_back(std::string(offset, 'x') + tail);
+      inputs.push_back(std::string(offset, 'x') + tail + std::string(70, 'y'));
+      inputs.push_back(std::string(offset, '0') + tail + "\r\n0041");
+    }
+  }
+  Random random(34);
+  static const std::string kBytes = "0000444222\r\r\n\nxy@";
+  for (int k = 0; k < 3000; ++k) {
+    std::string input;
+    for (std::uint32_t n = random.Below(400); n > 0; --n)
+      input += kBytes[random.Below(static_cast<std::uint32_t>(kBytes.size()))];
+    inputs.push_back(input);
+  }
+  return inputs;
+}
+
+TEST(BlockScanTest, EverySearchWidthFindsWhatTheRulesFind) {
+  const std::vector<std::string> inputs = SearchInputs();
+  for (std::size_t f = 0; f < CandidateFinderCount(); ++f) {
+    const CandidateFinder& finder = CandidateFinderAt(f);
+    for (const std::string& input : inputs) {
+      for (const std::string_view bytes : {"0042", "00", "042"}) {
+        const char* found = finder.find(input.data(), input.data() + input.size(), bytes);
+        const std::ptrdiff_t at = found != nullptr ? found - input.data() : -1;
+        ASSERT_EQ(at, WhereBytesMayBegin(input, bytes))
+            << finder.name << " looking for " << bytes << " in " << input.size() << " bytes";
+      }
+    }
+  }
+}
+
+// The lookup's inputs: a header that stands where a window of the search, a block of the
+// reader or a piece of a long line ends, after a lone CR, and before a Ctrl-Z.
+std::vector<std::string> LookupInputs() {
+  const std::vector<std::string> headers = {
+      "@0042\r\nthe quote\r\n~\r\n",
+      "@00\r42\r\nafter a lone CR in the number\r\n~\r\n",
+      "@\r0042\r\nafter a lone CR before it\r\n~\r\n",
+      "\r@0042\r\nthe CR is dropped, and the at sign is character 0\r\n~\r\n",
+      "@0042\x1a@0042 after the Ctrl-Z\r\n",
+      "@004\x1a"
+      "2\r\nno header: the Ctrl-Z cuts it\r\n",
+      "@0042\r\x1a",
+      "@0042",
+  };
+  std::vector<std::string> inputs;
+  for (const std::string& header : headers) {
+    // The digits at every place around the first windows of a scan that starts at the
+    // beginning of the file, and of one that starts after a line that held a candidate.
+    for (std::size_t offset = 1; offset <= 140; ++offset) {
+      inputs.push_back(Filler(offset) + header);
+      inputs.push_back("@0042x\r\n" + Filler(offset) + header);
+    }
+    // The at sign at the 72nd to the 77th byte of a long line, where its second piece
+    // starts: the header is the second piece when it stands at the 75th.
+    for (std::size_t before = 71; before <= 76; ++before)
+      inputs.push_back(std::string(before, 'a') + header);
+    // At the end of the reader's block, the number cut by it anywhere.
+    for (std::size_t back = 0; back <= 72; ++back) inputs.push_back(Filler(kBlock - back) + header);
+  }
+  return inputs;
+}
+
+TEST(BlockScanTest, TheLookupFindsWhatTheByteRulesFindWhereWindowsEnd) {
+  Scratch dir;
+  for (const std::string& input : LookupInputs()) {
+    dir.Write("LIB", input);
+    for (const char* number : {"0042", "0004"}) {
+      ASSERT_EQ(GeneratorCopy(dir.Path("LIB"), number, dir.dir()),
+                ReferenceCopy(input, number, dir.dir()))
+          << "quote " << number << " in input of " << input.size() << " bytes";
+    }
+  }
+}
+
+bool IsMark(char c) {
+  return c >= '0' && c <= '@';
+}
+
+// The plain lines at the start of `data` by their definition, the pieces they arrive in and
+// where they end.
+std::uint64_t PlainLinesByRule(std::string_view data, std::uint64_t& pieces, std::size_t& stop) {
+  std::uint64_t lines = 0;
+  std::size_t start = 0;
+  pieces = 0;
+  for (;;) {
+    const std::size_t lf = data.find('\n', start);
+    if (lf == data.npos) break;
+    const std::string_view line = data.substr(start, lf - start);
+    const std::size_t cr = line.find('\r');
+    if (cr != line.npos && cr + 1 != line.size()) break;
+    if ((line.size() > 0 && IsMark(line[0])) || (line.size() > 1 && IsMark(line[1]))) break;
+    bool further = false;  // a further piece whose second character may make it match
+    for (std::size_t second = 75; second < line.size(); second += 74)
+      further = further || IsMark(line[second]);
+    if (further) break;
+    ++lines;
+    pieces += (line.size() - (cr != line.npos ? 1 : 0)) / 74 + 1;
+    start = lf + 1;
+  }
+  stop = start;
+  return lines;
+}
+
+TEST(BlockScanTest, PlainLinesAreThoseOfTheRule) {
+  std::vector<std::string> inputs;
+  const std::vector<std::string> odd = {"@0001\r\n",
+                                        "x9\r\n",
+                                        "a\rb\r\n",
+                                        "a\r",
+                                        "\r\r\n",
+                                        std::string(73, 'l') + "\r\n",
+                                        std::string(74, 'l') + "\n",
+                                        std::string(75, 'l') + "9\r\n",
+                                        std::string(74, 'l') + "9\r\n",
+                                        std::string(149, 'l') + "0\r\n",
+                                        std::string(148, 'l') + "\r\n",
+                                        std::string(222, 'l') + "\n",
+                                        std::string(300, 'l') + "\r\n",
+                                        std::string(73, 'l') + "\n",
+                                        "?\n",
+                                        "\n@\n"};
+  for (const std::string& line : odd)
+    for (std::size_t offset = 1; offset <= 200; ++offset) {
+      inputs.push_back(Filler(offset, 1 + offset % 60) + line + "after\r\n");
+      inputs.push_back(Filler(offset, 73) + line);
+    }
+  Random random(7);
+  static const std::string kBytes = "abcdefgh      \r\n\n\n\n@9~";
+  for (int k = 0; k < 3000; ++k) {
+    std::string input;
+    const std::uint32_t spread = 1 + random.Below(80);
+    for (std::uint32_t n = random.Below(600); n > 0; --n)
+      input += random.Below(spread) == 0
+                   ? kBytes[random.Below(static_cast<std::uint32_t>(kBytes.size()))]
+                   : 'z';
+    inputs.push_back(input);
+  }
+  for (const std::string& input : inputs) {
+    std::uint64_t pieces;
+    std::size_t stop;
+    const std::uint64_t lines = PlainLinesByRule(input, pieces, stop);
+    const PlainLines plain = CountPlainLines(input.data(), input.data() + input.size());
+    ASSERT_EQ(plain.lines, lines) << "in " << testing::PrintToString(input);
+    ASSERT_EQ(plain.pieces, pieces) << "in " << testing::PrintToString(input);
+    ASSERT_EQ(static_cast<std::size_t>(plain.stop - input.data()), stop)
+        << "in " << testing::PrintToString(input);
+  }
+}
+
+}  // namespace
