@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "checker/CodePageText.h"
 #include "library/Format.h"
-#include "platform/CodePageText.h"
 #include "platform/Console.h"
 
 namespace {
