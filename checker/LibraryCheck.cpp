@@ -325,6 +325,8 @@ void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
   }
 }
 
+// The findings of a line of text once it has ended, one after the other in the order of their
+// kinds: longer than a function should be only for their number.
 void LibraryCheck::EndLine(Line& line) {
   if (line.quote != kNone) {
     Finding finding{.line = line.number, .quote = line.quote};

@@ -21,6 +21,7 @@ std::string_view TextOf(const Finding& finding, std::size_t from, std::size_t co
   return {text.data() + from, std::min(count, text.size() - from)};
 }
 
+// One case for each kind of finding, its text: a table, long for that reason.
 void Describe(Text& out, const Finding& f) {
   using enum FindingKind;
   const std::uint64_t n = f.detail;
