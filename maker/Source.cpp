@@ -31,7 +31,7 @@ InputSource::Opened InputSource::Open(const char* name, const MakeOptions& optio
   name_ = name;
   standard_ = std::strcmp(name, "-") == 0;
   input_ = text_ = kNoFile;
-  opened_ = standard_ ? StandardInput() : OpenForReading(name);
+  opened_ = standard_ ? StandardInput() : OpenAnyForReading(name);
   if (opened_ == kNoFile) {
     SayFailure("cannot open", name, LastFailure());
     return Opened::kFailed;

@@ -18,17 +18,22 @@ bool LibraryWriter::Open(const MakeOptions& options) {
   options_ = &options;
   written_ = 0;
   utf8_ = Utf8Test{};
-  if (options.output == nullptr) {  // the library may be written more than once
+  if (options.output != nullptr && !BeginOutput()) return false;
+  scratch_ = options.output == nullptr || replacement_.inPlace();
+  if (scratch_) {  // the library may be written more than once before it is finished
     file_ = OpenScratch();
     if (file_ == kNoFile) {
       SayFailure("cannot create a temporary file to write", "the library", LastFailure());
       return false;
     }
-    out_.Attach(file_);
-    return true;
   }
-  if (!FollowLinks(options.output, target_.data(), target_.size())) {
-    SayFailure("cannot write", options.output, LastFailure());
+  out_.Attach(file_);
+  return true;
+}
+
+bool LibraryWriter::BeginOutput() {
+  if (!FollowLinks(options_->output, target_.data(), target_.size())) {
+    SayFailure("cannot write", options_->output, LastFailure());
     return false;
   }
   if (!IsOrdinaryOrMissing(target_.data())) {
@@ -37,12 +42,13 @@ bool LibraryWriter::Open(const MakeOptions& options) {
     Say(message.View());
     return false;
   }
-  if (!replacement_.Begin(target_.data(), Replacement::Fallback::kNone, false)) {
-    SayFailure("cannot create a new file beside", target_.data(), replacement_.failure());
+  // The generator's rules: a read-only library is refused, and one that can only be written
+  // over in place (a second hard link) is written whole first, since it may be an input.
+  if (!replacement_.Begin(target_.data())) {
+    SayFailure("cannot write", target_.data(), replacement_.failure());
     return false;
   }
   file_ = replacement_.file();
-  out_.Attach(file_);
   return true;
 }
 
@@ -61,11 +67,9 @@ bool LibraryWriter::Restart() {
 
 bool LibraryWriter::End(bool complete) {
   const bool done = complete && Finish();
-  if (options_->output != nullptr) {
-    if (!done) replacement_.RollBack();
-  } else {
-    CloseFile(file_);
-  }
+  if (scratch_) CloseFile(file_);
+  // A library written over in place is cut to empty only where the copy into it failed.
+  if (options_->output != nullptr && !done) replacement_.Abandon();
   file_ = kNoFile;
   return done;
 }
@@ -89,8 +93,14 @@ void LibraryWriter::Line(const char* bytes, std::size_t size) {
   out_.Put('\n');
 }
 
+// Where the library is written until it is finished.
 const char* LibraryWriter::Where() const {
-  return options_->output != nullptr ? target_.data() : "a temporary file";
+  return scratch_ ? "a temporary file" : target_.data();
+}
+
+// Where the finished library goes.
+const char* LibraryWriter::Destination() const {
+  return options_->output != nullptr ? target_.data() : "standard output";
 }
 
 bool LibraryWriter::Finish() {
@@ -102,18 +112,8 @@ bool LibraryWriter::Finish() {
     SayFailure("cannot write the shuffled numbers to", Where(), LastFailure());
     return false;
   }
-  if (options_->output == nullptr) {  // the finished library goes on to standard output
-    if (!Rewind(file_)) {
-      SayFailure("cannot read back", "a temporary file", LastFailure());
-      return false;
-    }
-    const Copied copied = CopyRest(file_, StandardOutput(), buffer_.data(), kCopyPiece);
-    if (copied != Copied::kDone)
-      SayFailure(copied == Copied::kReadFailed ? "cannot read back" : "cannot write",
-                 copied == Copied::kReadFailed ? "a temporary file" : "standard output",
-                 LastFailure());
-    return copied == Copied::kDone;
-  }
+  if (scratch_ && !CopyOut()) return false;
+  if (options_->output == nullptr) return true;
   if (!replacement_.Finish()) {
     SayFailure("cannot write", target_.data(), replacement_.failure());
     return false;
@@ -123,6 +123,24 @@ bool LibraryWriter::Finish() {
     return false;
   }
   return true;
+}
+
+// The finished library goes from the temporary file on to standard output, or into OUTPUT
+// written over in place.
+bool LibraryWriter::CopyOut() {
+  const bool inPlace = options_->output != nullptr;
+  if (!Rewind(file_)) {
+    SayFailure("cannot read back", "a temporary file", LastFailure());
+    return false;
+  }
+  const FileHandle to = inPlace ? replacement_.file() : StandardOutput();
+  const Copied copied = inPlace && !CutFile(to) ? Copied::kWriteFailed
+                                                : CopyRest(file_, to, buffer_.data(), kCopyPiece);
+  if (copied == Copied::kDone) return true;
+  SayFailure(copied == Copied::kReadFailed ? "cannot read back" : "cannot write",
+             copied == Copied::kReadFailed ? "a temporary file" : Destination(), LastFailure());
+  if (inPlace) replacement_.RollBack();
+  return false;
 }
 
 // Numbers the quotes in a shuffled order: each header's four digits, written over in place.

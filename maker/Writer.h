@@ -1,7 +1,8 @@
 // The library as it is written: each quote under its header, CR LF line ends, the numbers
 // shuffled in place where asked, and the finished file put where it goes. With -o it is
-// written beside OUTPUT and replaces it once complete; else into a temporary file, copied to
-// standard output at the end, as a later pass may write it anew.
+// written beside OUTPUT and replaces it once complete; else, and where OUTPUT can only be
+// written over in place, into a temporary file that is copied out at the end, as a later pass
+// may write the library anew.
 #pragma once
 
 #include <array>
@@ -47,16 +48,20 @@ class LibraryWriter {
   bool ReadsAsUtf8() const { return utf8_.Holds() && utf8_.High(); }
 
  private:
+  bool BeginOutput();
   bool Finish();
   bool Shuffle();
+  bool CopyOut();
   const char* Where() const;
+  const char* Destination() const;
 
   const MakeOptions* options_ = nullptr;
   // The library as it is written, in large blocks.
   std::array<char, 256 * 1024> buffer_;
   TextWriter out_{buffer_};
   FileHandle file_ = kNoFile;
-  int written_ = 0;  // quotes
+  bool scratch_ = false;  // file_ is a temporary file, copied out once the library is finished
+  int written_ = 0;       // quotes
   std::array<std::uint64_t, kNumbers> headerOffsets_;
   std::array<std::int16_t, kNumbers> order_;
   Utf8Test utf8_;
