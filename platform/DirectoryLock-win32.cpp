@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "platform/DirectoryLock.h"
-#include "platform/WidePath-win32.h"
+#include "platform/Files-win32.h"
 
 namespace {
 

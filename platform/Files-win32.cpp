@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "platform/Files.h"
-#include "platform/WidePath-win32.h"
+#include "platform/Files-win32.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// The programs' paths are UTF-8; Windows takes them as UTF-16, through its wide functions,
+// The Windows side of the files layer, for the other Windows parts of the platform. The
+// programs' paths are UTF-8; Windows takes them as UTF-16, through its wide functions,
 // so that any name works whatever the system's code page.
 #pragma once
 
