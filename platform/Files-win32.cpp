@@ -1,3 +1,5 @@
+#include "platform/Files-win32.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -5,7 +7,6 @@
 #include <cwchar>
 
 #include "platform/Files.h"
-#include "platform/Files-win32.h"
 
 namespace {
 
