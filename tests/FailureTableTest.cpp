@@ -29,6 +29,9 @@ std::vector<std::string> ReadFailsAtOnce(const std::string& name) {
   return Seam({"ZKBBS_TEST_FAIL_READ=" + name, "ZKBBS_TEST_FAIL_READ_AT_ONCE=1"});
 }
 
+// What Windows says for a failure whose reason was lost.
+constexpr std::string_view kWindowsSuccess = "The operation completed successfully";
+
 // Whether a line of `err` names `file`, as the last part of its path or as a name of its own
 // ("standard input"), followed by ": " and the system's reason; and, where `reason` is given,
 // whether that reason is it.
@@ -43,7 +46,7 @@ std::vector<std::string> ReadFailsAtOnce(const std::string& name) {
     if (at != 0 && line[at - 1] != '/' && line[at - 1] != '\\' && line[at - 1] != ' ') continue;
     const std::string_view said = line.substr(at + file.size() + 2);
     if (said.size() < 4) return ::testing::AssertionFailure() << "no reason in: " << err;
-    if (said.starts_with(std::strerror(0)))
+    if (said.starts_with(std::strerror(0)) || said.starts_with(kWindowsSuccess))
       return ::testing::AssertionFailure() << "a reason lost (" << said << ") in: " << err;
     if (!reason.empty() && !said.starts_with(reason))
       return ::testing::AssertionFailure() << "not the reason " << reason << " in: " << err;
@@ -83,7 +86,8 @@ void RunTable(const std::string& program, const std::vector<Row>& rows) {
     if (options.cwd.empty()) options.cwd = data.dir();
     const RunResult run = RunProgram(program, Arguments(row, data), options);
     EXPECT_EQ(run.status, row.status) << run.err;
-    EXPECT_TRUE(NamesFileAndReason(run.err, row.file, row.reason));
+    // Windows says a failure in words of its own.
+    EXPECT_TRUE(NamesFileAndReason(run.err, row.file, UnderLauncher() ? "" : row.reason));
     row.check(data);
   }
 }

@@ -391,7 +391,10 @@ std::string AsConsoleOutput(const std::string& bytes) {
       return wrong("no path that ends in " + message.name);
     const std::string_view reason = line.substr(at + message.name.size() + 2);
     if (reason.size() < 4) return wrong("no reason");
-    if (reason.starts_with(std::strerror(0))) return wrong("a reason lost");
+    // A reason lost on the way, as Linux and Windows say it.
+    if (reason.starts_with(std::strerror(0)) ||
+        reason.starts_with("The operation completed successfully"))
+      return wrong("a reason lost");
     rest.remove_prefix(end + 1);
   }
   if (!rest.empty()) return wrong("more than the messages");
