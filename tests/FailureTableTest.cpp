@@ -431,4 +431,29 @@ TEST(FailureTableTest, ANewFileThatStaysIsNamedWhole) {
       << run.err;
 }
 
+// The generator's new file beside a bulletin that is a link stays beside the link's target:
+// it is named by the directory as given, never by a path made absolute.
+TEST(FailureTableTest, ANewFileBesideALinkedBulletinIsNamedFromTheDirectoryGiven) {
+  if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
+  Scratch data;
+  data.MakeDir("bbs");
+  data.Write("bbs/ZK-QUOTE.LST", kLibrary);
+  data.Write("bbs/real.txt", "old\n");
+  data.Link("bbs/QUOTE.TXT", "real.txt");
+  const RunResult run = RunProgram(
+      kGenerator, {"bbs"},
+      {.cwd = data.dir(),
+       .today = "03-05",
+       .env = Seam({"ZKBBS_TEST_FAIL_RENAME=real.txt", "ZKBBS_TEST_FAIL_UNLINK=real.txt"})});
+  EXPECT_EQ(run.status, 254);
+  const std::string said = "ZK-BBS: cannot remove bbs/real.txt.zk-";
+  const std::size_t at = run.err.find(said);
+  ASSERT_NE(at, std::string::npos) << run.err;
+  const std::string left = run.err.substr(at + said.size() - 12, 18);
+  EXPECT_TRUE(data.Exists("bbs/" + left)) << run.err;
+  EXPECT_EQ(run.err.substr(at + said.size() + 6, std::strlen(std::strerror(EACCES)) + 3),
+            std::string(": ") + std::strerror(EACCES) + "\n")
+      << run.err;
+}
+
 }  // namespace
