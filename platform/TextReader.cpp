@@ -32,22 +32,31 @@ void TextReader::Close() {
   file_ = kNoFile;
 }
 
+bool TextReader::ReadBlock(std::size_t keep) {
+  if (ended_) return false;
+  std::memmove(block_.data(), end_ - keep, keep);
+  next_ = block_.data();
+  end_ = blockEnd_ = next_ + keep;
+  window_ = nullptr;
+  const long got = ReadFromFile(file_, block_.data() + keep, kBlockSize - keep);
+  if (got <= 0) {
+    ended_ = true;
+    readFailed_ = got < 0;
+    if (readFailed_) failure_ = LastFailure();
+    return false;
+  }
+  end_ = blockEnd_ = end_ + got;
+  return true;
+}
+
+void TextReader::EndAt(const char* ctrlZ) {
+  end_ = ctrlZ;
+  ended_ = ctrlZ_ = true;
+}
+
 bool TextReader::Refill() {
-  while (!ended_) {
-    const long got = ReadFromFile(file_, block_.data(), kBlockSize);
-    if (got <= 0) {
-      ended_ = true;
-      readFailed_ = got < 0;
-      if (readFailed_) failure_ = LastFailure();
-      break;
-    }
-    next_ = block_.data();
-    end_ = blockEnd_ = next_ + got;
-    window_ = nullptr;
-    if (const char* stop = Find(next_, end_, kCtrlZ)) {
-      end_ = stop;
-      ended_ = ctrlZ_ = true;
-    }
+  while (ReadBlock(0)) {
+    if (const char* stop = Find(next_, end_, kCtrlZ)) EndAt(stop);
     if (next_ != end_) return true;
   }
   return false;

@@ -66,14 +66,31 @@ long TextReader::NextPieceSlowly(const char*& piece, char* scratch, std::size_t 
 
 void TextReader::SkipToLineWith(std::string_view bytes) {
   if (!atLineStart_ || bytes.empty() || bytes.find_first_of("\r\n") != bytes.npos) return;
-  for (;;) {
+  if (bytes.size() == 1) {
     if (next_ == end_ && !Refill()) return;
-    // Bytes cut off by the end of the block lie in its last line, which is never passed
-    // over, so they need no candidate of their own.
-    const char* candidate =
-        bytes.size() == 1 ? Find(next_, end_, bytes[0]) : FindCandidate(next_, end_, bytes);
-    if (const char* lf = FindLast(next_, candidate != nullptr ? candidate : end_, '\n'))
-      next_ = lf + 1;
-    if (candidate != nullptr || next_ != end_) return;
+    const char* found = Find(next_, end_, bytes[0]);
+    if (const char* lf = FindLast(next_, found != nullptr ? found : end_, '\n')) next_ = lf + 1;
+    return;
+  }
+  // A block read here has not been searched for a Ctrl-Z: the search for the bytes finds
+  // the first one on its way, and what it has not looked at is searched once it stops. The
+  // start of a line that the block cuts off, when it is short, moves to the start of the
+  // next block, so that the next search takes it whole.
+  bool searched = true;
+  for (;;) {
+    const auto left = static_cast<std::size_t>(end_ - next_);
+    if (left == 0 || (!ended_ && left <= kCarried)) {
+      if (!ReadBlock(left)) return;
+      searched = false;
+    }
+    const char* found = FindCandidateOrCtrlZ(next_, end_, bytes);
+    if (found != nullptr && *found == kCtrlZ) {
+      EndAt(found);
+    } else if (found != nullptr && !searched) {
+      if (const char* stop = Find(found, end_, kCtrlZ)) EndAt(stop);
+    }
+    searched = true;
+    if (const char* lf = FindLast(next_, found != nullptr ? found : end_, '\n')) next_ = lf + 1;
+    if (found != nullptr || ended_ || static_cast<std::size_t>(end_ - next_) > kCarried) return;
   }
 }

@@ -22,9 +22,11 @@ namespace {
 constexpr std::size_t kBlock = TextReader::kBlockSize;
 
 // Where `bytes` may begin, as the search's rules say it: every byte in its place, or as many
-// as come before a CR that is not the CR of a CR LF; nothing cut off by the end counts.
+// as come before a CR that is not the CR of a CR LF; nothing cut off by the end counts. Or
+// where a Ctrl-Z stands, if that comes first.
 std::ptrdiff_t WhereBytesMayBegin(std::string_view data, std::string_view bytes) {
   for (std::size_t at = 0; at < data.size(); ++at) {
+    if (data[at] == '\x1a') return static_cast<std::ptrdiff_t>(at);
     std::size_t k = 0;
     while (k < bytes.size() && at + k < data.size() && data[at + k] == bytes[k]) ++k;
     if (k == bytes.size()) return static_cast<std::ptrdiff_t>(at);
@@ -48,8 +50,24 @@ std::string Filler(std::size_t offset, std::size_t width = 40) {
 // a window of 64 and of the last whole window, cut by a CR or by the end of the data.
 std::vector<std::string> SearchInputs() {
   const std::vector<std::string> tails = {
-      "0042",     "004",     "00\r42", "00\r\n42", "0\r",   "0\r\n", "0042\r\n",
-      "00420042", "0\r\r\n", "000042", "0\n042",   "004\r", "0",
+      "0042",
+      "004",
+      "00\r42",
+      "00\r\n42",
+      "0\r",
+      "0\r\n",
+      "0042\r\n",
+      "00420042",
+      "0\r\r\n",
+      "000042",
+      "0\n042",
+      "004\r",
+      "0",
+      "00\x1a"
+      "42",
+      "\x1a"
+      "0042",
+      "0042\x1a",
   };
   std::vector<std::string> inputs;
   for (const std::string& tail : tails) {
@@ -60,7 +78,7 @@ std::vector<std::string> SearchInputs() {
     }
   }
   Random random(34);
-  static const std::string kBytes = "0000444222\r\r\n\nxy@";
+  static const std::string kBytes = "0000444222\r\r\n\nxy@\x1a";
   for (int k = 0; k < 3000; ++k) {
     std::string input;
     for (std::uint32_t n = random.Below(400); n > 0; --n)
@@ -98,6 +116,7 @@ std::vector<std::string> LookupInputs() {
       "2\r\nno header: the Ctrl-Z cuts it\r\n",
       "@0042\r\x1a",
       "@0042",
+      "\x1a\r\n@0042\r\nafter the end\r\n~\r\n",
   };
   std::vector<std::string> inputs;
   for (const std::string& header : headers) {
@@ -113,7 +132,19 @@ std::vector<std::string> LookupInputs() {
       inputs.push_back(std::string(before, 'a') + header);
     // At the end of the reader's block, the number cut by it anywhere.
     for (std::size_t back = 0; back <= 72; ++back) inputs.push_back(Filler(kBlock - back) + header);
+    // A long line that the block's end cuts, the header in a later piece of it: a start of
+    // a line up to 4,096 bytes long is carried into the next block, a longer one read as
+    // it comes.
+    for (const std::size_t cut : {1, 74, 75, 4095, 4096, 4097, 4144, 4146, 4150})
+      inputs.push_back(Filler(kBlock - cut) + std::string(74 * 56, 'a') + header);
   }
+  // A place where the number may stand but does not match, and a Ctrl-Z after it in the
+  // same block, first in the file and in a later block: the data ends at the Ctrl-Z all
+  // the same.
+  for (const std::size_t start : {std::size_t{0}, kBlock - 10, kBlock + 100})
+    for (std::size_t offset = 1; offset <= 140; offset += 13)
+      inputs.push_back(Filler(start + offset) + "xx0042 x0004\r\n" + Filler(offset) +
+                       "\x1a@0042\r\n@0004\r\nafter the end\r\n~\r\n");
   return inputs;
 }
 
