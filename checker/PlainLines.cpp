@@ -49,6 +49,7 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
     // '0' to '9' and '@', and the few between, which a plain line seldom starts with, are
     // the marks.
     WindowMasks masks;
+    const WindowMasks* next = nullptr;  // the masks of the next window, where they are made
     if (count == kWindow) {
       std::size_t k = static_cast<std::size_t>(at - batchAt) / kWindow;
       if (batchAt == nullptr || k >= batchWindows) {
@@ -58,6 +59,7 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
         k = 0;
       }
       masks = batch[k];
+      if (k + 1 < batchWindows) next = &batch[k + 1];
     } else {  // the last bytes, copied so that nothing past `end` is read
       char tail[kWindow] = {};
       std::memcpy(tail, at, count);
@@ -103,6 +105,16 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
       if (after != 0) {
         lf = at + __builtin_ctzll(after);
         if ((loneCrs & Low(static_cast<std::size_t>(lf - at))) != 0 || lf - oddStart >= kPiece)
+          break;
+      } else if (next != nullptr && next->lfs != 0 &&
+                 at + kWindow + __builtin_ctzll(next->lfs) - oddStart < kPiece) {
+        // It ends in the next window: a CR in it is a lone one unless an LF follows.
+        const auto inNext = static_cast<std::size_t>(__builtin_ctzll(next->lfs));
+        lf = at + kWindow + inNext;
+        const std::uint64_t crsNext = next->crs & Low(inNext);
+        const std::size_t from = oddStart > at ? static_cast<std::size_t>(oddStart - at) : 0;
+        if ((loneCrs & ~Low(from)) != 0 || ((crs & kTop) != 0 && (next->lfs & 1) == 0) ||
+            (crsNext != 0 && crsNext != std::uint64_t{1} << (inNext - 1)))
           break;
       } else {
         const char* const windowEnd = at + count;

@@ -235,4 +235,95 @@ TEST(BlockScanTest, PlainLinesAreThoseOfTheRule) {
   }
 }
 
+// The lines a taker is offered, by the rule: those that are not plain, shorter than a piece,
+// with no CR but that of their line end; the scan goes on after each it takes.
+struct Taken {
+  std::uint64_t index;
+  std::string line;
+  bool operator==(const Taken&) const = default;
+};
+
+// The test's taker: lines that start with an at sign, unless they hold an 'n'.
+bool Takes(std::string_view line) {
+  return !line.empty() && line[0] == '@' && line.find('n') == line.npos;
+}
+
+std::uint64_t TakenLinesByRule(std::string_view data, std::vector<Taken>& taken,
+                               std::size_t& stop) {
+  std::uint64_t lines = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t lf = data.find('\n', start);
+    if (lf == data.npos) break;
+    const std::string_view line = data.substr(start, lf - start);
+    const std::size_t cr = line.find('\r');
+    const bool lone = cr != line.npos && cr + 1 != line.size();
+    std::uint64_t pieces;
+    std::size_t plainStop;
+    const std::string withLf(data.substr(start, lf + 1 - start));
+    const bool plain = PlainLinesByRule(withLf, pieces, plainStop) == 1;
+    if (!plain) {
+      const std::string_view bare = line.substr(0, cr != line.npos ? cr : line.size());
+      if (lone || line.size() >= 74 || !Takes(bare)) break;
+      taken.push_back({lines, std::string(bare)});
+    }
+    ++lines;
+    start = lf + 1;
+  }
+  stop = start;
+  return lines;
+}
+
+TEST(BlockScanTest, TheTakerIsOfferedTheLinesOfTheRule) {
+  std::vector<std::string> inputs;
+  const std::vector<std::string> odd = {"@abc\r\n",
+                                        "@a\rb\r\n",
+                                        "@abc\r",
+                                        "@\r\r\n",
+                                        "@no\r\n",
+                                        std::string(40, '@') + "\r\n",
+                                        std::string(72, '@') + "\r\n",
+                                        std::string(73, '@') + "\r\n",
+                                        std::string(73, '@') + "\n",
+                                        "@" + std::string(70, 'x') + "\ry\r\n",
+                                        "x9\r\n"};
+  for (const std::string& line : odd)
+    for (std::size_t offset = 1; offset <= 200; ++offset) {
+      inputs.push_back(Filler(offset, 1 + offset % 60) + line + "after\r\n" + line + "z\r\n");
+      // Whole windows after it, whose masks the scan has made already.
+      inputs.push_back(Filler(offset, 73) + line + line + line + std::string(300, 'z') + "\n");
+    }
+  Random random(11);
+  static const std::string kBytes = "abcdefgh      \r\n\n\n\n@9~n";
+  for (int k = 0; k < 3000; ++k) {
+    std::string input;
+    const std::uint32_t spread = 1 + random.Below(40);
+    for (std::uint32_t n = random.Below(600); n > 0; --n)
+      input += random.Below(spread) == 0
+                   ? kBytes[random.Below(static_cast<std::uint32_t>(kBytes.size()))]
+                   : 'z';
+    inputs.push_back(input);
+  }
+  for (const std::string& input : inputs) {
+    std::vector<Taken> expected;
+    std::size_t stop;
+    const std::uint64_t lines = TakenLinesByRule(input, expected, stop);
+    std::vector<Taken> offered;
+    const LineTaker taker{
+        [](void* context, const char* line, std::size_t length, std::uint64_t index) {
+          if (!Takes({line, length})) return false;
+          static_cast<std::vector<Taken>*>(context)->push_back({index, std::string(line, length)});
+          return true;
+        },
+        &offered};
+    const PlainLines plain = CountPlainLines(input.data(), input.data() + input.size(), taker);
+    ASSERT_EQ(plain.lines, lines) << "in " << testing::PrintToString(input);
+    ASSERT_EQ(static_cast<std::size_t>(plain.stop - input.data()), stop)
+        << "in " << testing::PrintToString(input);
+    ASSERT_EQ(offered.size(), expected.size()) << "in " << testing::PrintToString(input);
+    for (std::size_t k = 0; k < offered.size(); ++k)
+      ASSERT_TRUE(offered[k] == expected[k]) << "in " << testing::PrintToString(input);
+  }
+}
+
 }  // namespace
