@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     EndProgram(kBusyStatus);
   }
   SystemError why;
-  if (!WriteStateFile(file.path(), settings, lock.state() == DirectoryLock::State::kHeld, why)) {
+  if (!WriteStateFile(file.path(), settings, why)) {
     SayOwnText(file.given() ? "\nUnable to write the ZK-BBS.DAT file to the specified directory!\n"
                             : "\nUnable to write the ZK-BBS.DAT file to the current directory!\n");
     FileFailure(file.path(), why);

@@ -25,8 +25,6 @@ constexpr int kBusyStatus = 250;
 constexpr int kStateUnreadable = 249;
 
 char zkDir[kMaxDirLength + 1];
-// Whether this run holds the directory's lock, and so alone writes there.
-bool alone = false;
 
 void WriteUsage(Writer write) {
   write(
@@ -70,8 +68,8 @@ void BadFile(int inErr, SystemError why) {
   Fatal(kKinds[inErr - 1].reason, kKinds[inErr - 1].name, 255 - inErr, why);
 }
 
-// A state file that is there but cannot be read is no missing one: the default state would
-// start the rotation again, so nothing is done.
+// A state file that is there but cannot be opened or read is no missing one: the default
+// state would start the rotation again, so nothing is done.
 void GetQuoteInfo(QuoteStat& qInfo) {
   char DATPath[kPathSize];
   MakePath(DATPath, kStateFileName);
@@ -83,14 +81,13 @@ void GetQuoteInfo(QuoteStat& qInfo) {
   if (got == kStateNotOpened) {
     SayOwnText("\nZK-BBS.DAT file not found in specified directory!");
     SayOwnText("\nUsing default settings...\n");
-    if (!IsMissing(why)) FileFailure(DATPath, why);
   }
 }
 
 void WriteDATFile(QuoteStat newQinfo) {
   char DATPath[kPathSize];
   MakePath(DATPath, kStateFileName);
-  if (SystemError why; !WriteStateFile(DATPath, newQinfo, alone, why)) BadFile(4, why);
+  if (SystemError why; !WriteStateFile(DATPath, newQinfo, why)) BadFile(4, why);
 }
 
 void CompareQuote(QuoteStat qInfo, bool& needNewQ) {
@@ -123,8 +120,8 @@ void WriteFiles(QuoteStat& newQinfo) {
   TextWriter outfile1;
   TextWriter outfile2;
   TextReader infile2;
-  if (!outfile1.OpenReplacing(TXTPath, alone)) BadFile(1, outfile1.failure());
-  if (!outfile2.OpenReplacing(ANSPath, alone)) BadFile(2, outfile2.failure());
+  if (!outfile1.OpenReplacing(TXTPath)) BadFile(1, outfile1.failure());
+  if (!outfile2.OpenReplacing(ANSPath)) BadFile(2, outfile2.failure());
   if (!infile2.Open(LSTPath)) BadFile(3, infile2.failure());
   outfile1.Cut();
   outfile2.Cut();
@@ -133,15 +130,21 @@ void WriteFiles(QuoteStat& newQinfo) {
 
   // A read that fails is no end of the library: the quote would be cut short, or taken for
   // absent and the rotation started again.
+  // A bulletin written over in place is cut to empty then, never left with part of a quote.
+  const auto failedRead = [&](const TextReader& library) {
+    outfile1.Discard();
+    outfile2.Discard();
+    BadFile(3, library.failure());
+  };
   const bool foundIt = CopyQuote(infile2, newQinfo.qId, outfile1, outfile2);
-  if (infile2.ReadFailed()) BadFile(3, infile2.failure());
+  if (infile2.ReadFailed()) failedRead(infile2);
   infile2.Close();
   if (!foundIt) {
     std::copy_n("0001", 4, &newQinfo.qId[1]);
     TextReader infile3;
-    if (!infile3.Open(LSTPath)) BadFile(3, infile3.failure());
+    if (!infile3.Open(LSTPath)) failedRead(infile3);
     CopyQuote(infile3, newQinfo.qId, outfile1, outfile2);
-    if (infile3.ReadFailed()) BadFile(3, infile3.failure());
+    if (infile3.ReadFailed()) failedRead(infile3);
   }
 
   WriteTxtFooter(outfile1);
@@ -151,8 +154,14 @@ void WriteFiles(QuoteStat& newQinfo) {
     BadFile(1, outfile1.failure());
   }
   if (!outfile2.Finish()) BadFile(2, outfile2.failure());
-  if (!outfile1.Commit()) BadFile(1, outfile1.failure());
-  if (!outfile2.Commit()) BadFile(2, outfile2.failure());
+  // The bulletins move together: where the second cannot take its place, the first is put
+  // back, so that callers never see two quotes.
+  if (!outfile1.KeepOld() || !outfile1.Commit()) BadFile(1, outfile1.failure());
+  if (!outfile2.Commit()) {
+    outfile1.PutBackOld();
+    BadFile(2, outfile2.failure());
+  }
+  outfile1.DropOld();
 }
 
 void SetNewQ(QuoteStat qInfo, QuoteStat& newQinfo) {
@@ -190,7 +199,6 @@ int main(int argc, char** argv) {
     SayDirectoryBusy(zkDir);
     EndProgram(kBusyStatus);
   }
-  alone = lock.state() == DirectoryLock::State::kHeld;
   QuoteStat qInfo;
   QuoteStat newQinfo;
   bool needNewQ = false;

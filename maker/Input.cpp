@@ -82,7 +82,7 @@ bool IsFortuneIndex(const char* name, FileHandle file) {
 bool Maker::ReadInput(const char* name) {
   inputName_ = name;
   const bool standard = std::strcmp(name, "-") == 0;
-  const FileHandle opened = standard ? StandardInput() : OpenForReading(name);
+  const FileHandle opened = standard ? StandardInput() : OpenAnyForReading(name);
   if (opened == kNoFile) {
     SayFailure("cannot open", name, LastFailure());
     return false;

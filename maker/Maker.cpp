@@ -30,12 +30,16 @@ MakeResult Maker::Run(const MakeOptions& options) {
       Say(message.View());
       return result_;
     }
-    if (!replacement_.Begin(target_.data(), Replacement::Fallback::kNone, false)) {
-      SayFailure("cannot create a new file beside", target_.data(), replacement_.failure());
+    // The generator's rules: a read-only library is refused, and one that can only be written
+    // over in place (a second hard link) is written whole first, since it may be an input.
+    if (!replacement_.Begin(target_.data())) {
+      SayFailure("cannot write", target_.data(), replacement_.failure());
       return result_;
     }
     file = replacement_.file();
-  } else {  // the library may be written more than once before it is finished
+  }
+  if (options.output == nullptr || replacement_.inPlace()) {
+    // the library may be written more than once before it is finished
     file = OpenScratch();
     if (file == kNoFile) {
       SayFailure("cannot create a temporary file to write", "the library", LastFailure());
@@ -65,11 +69,9 @@ MakeResult Maker::Run(const MakeOptions& options) {
     standardInputCopy_ = kNoFile;
   }
   if (done) done = Finish(file, scratch);
-  if (options.output != nullptr) {
-    if (!done) replacement_.RollBack();
-  } else if (scratch) {
-    CloseFile(file);
-  }
+  if (scratch) CloseFile(file);
+  // A library written over in place is cut to empty only where the copy into it failed.
+  if (options.output != nullptr && !done) replacement_.Abandon();
   result_.counts = composer_.counts();
   result_.counts.shifted += lstShifted_;
   if (!done) {

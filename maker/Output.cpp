@@ -44,17 +44,23 @@ bool Maker::Finish(FileHandle file, bool scratch) {
                LastFailure());
     return false;
   }
-  if (scratch) {  // the finished library goes on to standard output
+  if (scratch) {  // the finished library goes on to standard output, or into OUTPUT in place
+    const bool inPlace = options_->output != nullptr;
     if (!Rewind(file)) {
       SayFailure("cannot read back", "a temporary file", LastFailure());
       return false;
     }
-    const Copied copied = CopyRest(file, StandardOutput(), chunk_.data(), chunk_.size());
-    if (copied != Copied::kDone)
+    const FileHandle to = inPlace ? replacement_.file() : StandardOutput();
+    const Copied copied = inPlace && !CutFile(to)
+                              ? Copied::kWriteFailed
+                              : CopyRest(file, to, chunk_.data(), chunk_.size());
+    if (copied != Copied::kDone) {
       SayFailure(copied == Copied::kReadFailed ? "cannot read back" : "cannot write",
-                 copied == Copied::kReadFailed ? "a temporary file" : "standard output",
-                 LastFailure());
-    return copied == Copied::kDone;
+                 copied == Copied::kReadFailed ? "a temporary file" : where, LastFailure());
+      if (inPlace) replacement_.RollBack();
+      return false;
+    }
+    if (!inPlace) return true;
   }
   if (!replacement_.Finish()) {
     SayFailure("cannot write", where, replacement_.failure());

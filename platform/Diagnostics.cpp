@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 
 #include "platform/Console.h"
@@ -43,6 +44,11 @@ class Line {
 
 void StartProgram(const Program& started) {
   program = &started;
+#ifdef SIGXFSZ
+  // A write past the file-size limit fails with EFBIG, reported as any failed write, rather
+  // than end the program without a word and with its new files left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 void Say(std::string_view message) {

@@ -25,7 +25,8 @@ struct Program {
   bool silent = false;
 };
 
-// Names the program that the lines below speak for; the first thing a main does.
+// Names the program that the lines below speak for, and makes a write past the file-size
+// limit fail as any write may, to be reported; the first thing a main does.
 void StartProgram(const Program& program);
 
 // "NAME: message"

@@ -7,15 +7,16 @@
 
 class DirectoryLock {
  public:
-  // How long a run waits for the one before it; one that holds the lock longer is taken to
-  // be stuck.
+  // How long a run waits while nothing in the directory changes: a run that holds the lock
+  // that long without replacing a file is taken to be stuck. A queue of runs, each replacing
+  // its files in turn, is waited for however long it is.
   static constexpr int kWaitSeconds = 10;
 
   enum class State {
     kHeld,  // this process alone may write in the directory until the lock is destroyed
     kNone,  // none can be had at all (a missing directory, a file system without locks):
             // the caller goes on as without it
-    kBusy,  // another process held it for all of kWaitSeconds
+    kBusy,  // another process held it for all of kWaitSeconds, with no change in between
   };
 
   explicit DirectoryLock(const char* dir);

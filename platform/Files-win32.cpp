@@ -97,6 +97,10 @@ FileHandle OpenForReading(const char* path) {
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+FileHandle OpenAnyForReading(const char* path) {
+  return OpenForReading(path);
+}
+
 // The old file stays open to readers and may be renamed or replaced meanwhile.
 FileHandle OpenExistingForWriting(const char* path, bool& missing) {
   const HANDLE handle =
@@ -107,7 +111,7 @@ FileHandle OpenExistingForWriting(const char* path, bool& missing) {
   return file;
 }
 
-bool IsReplaceable(FileHandle file) {
+bool IsReplaceable(FileHandle file, const char*) {
   BY_HANDLE_FILE_INFORMATION information;
   return GetFileType(ToHandle(file)) == FILE_TYPE_DISK &&
          GetFileInformationByHandle(ToHandle(file), &information) &&
@@ -262,6 +266,11 @@ Moved MoveIntoPlace(const char* temp, const char* path) {
                  error == ERROR_LOCK_VIOLATION
              ? Moved::kInUse
              : Moved::kFailed;
+}
+
+bool LinkBeside(const char*, char*, std::size_t, bool& unsupported) {
+  unsupported = true;
+  return false;
 }
 
 bool RemoveFile(const char* path) {

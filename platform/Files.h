@@ -19,6 +19,9 @@ struct SystemError {
   std::uint32_t code = 0;  // 0: no reason known
 };
 
+// A reason of this system's own: a file that must be an ordinary one is a pipe or a device.
+constexpr SystemError kNotAnOrdinaryFile = {0x20000001};
+
 // The reason of the call of this layer that failed last. Take it at once, before any other
 // call: a call that succeeds leaves it as it was, one that fails replaces it.
 SystemError LastFailure();
@@ -33,16 +36,25 @@ bool CheckDirectory(const char* path, SystemError& why);
 // Whether a handle is a terminal, at which a person types.
 bool IsTerminal(FileHandle file);
 
-// Opens an existing ordinary file for reading; never creates one. A directory fails to open.
+// Opens an existing ordinary file for reading; never creates one. A directory, a pipe or a
+// device fails to open (kNotAnOrdinaryFile), without waiting for a pipe's other end.
 FileHandle OpenForReading(const char* path);
+// The same for any file but a directory: a pipe or a device is read as it comes.
+FileHandle OpenAnyForReading(const char* path);
 
-// Opens an existing file for writing, without cutting it, to write it over in place.
-// kNoFile when it cannot be opened so; `missing` tells whether it does not exist at all.
+// Opens an existing file for writing, without cutting it, to write it over in place; a pipe
+// that no one reads fails to open rather than wait for a reader. kNoFile when it cannot be
+// opened so; `missing` tells whether it does not exist at all.
 FileHandle OpenExistingForWriting(const char* path, bool& missing);
 
-// Whether another file may take the place of an open one: an ordinary file with one name.
-// A device, a pipe or a file with more than one hard link can only be written over in place.
-bool IsReplaceable(FileHandle file);
+// Whether a new file may take the place of the open file at `path`, decided before anything
+// is written: an ordinary file with one name, which the system will let a new file replace
+// (the directory may be written, and a sticky one lets this user remove the file) and whose
+// replacement keeps everyone's right to write it (its group, its mode and, where the owner
+// changes, the old owner writing it through the group). Any other file is written over in
+// place: a device, a pipe, a file with more than one hard link, a file mounted in its own
+// right.
+bool IsReplaceable(FileHandle file, const char* path);
 
 // Reads up to `size` bytes: the count read, 0 at the end of the file, negative on an error.
 long ReadFromFile(FileHandle file, char* buffer, std::size_t size);
@@ -74,7 +86,11 @@ bool JoinPath(char* out, std::size_t size, const char* dir, const char* name);
 // to a new file beside it, which takes its place in one step only once it is complete.
 
 // The file that a path names, through any symbolic links, into `out`; the path itself where
-// it names no link. False when the result does not fit in `size` bytes.
+// it names no link. A link that names no file gives the file it names, to be created. A link
+// in a sticky directory that anyone may write in is followed only where it belongs to this
+// user or to the directory's owner, as the system's own rule for such links has it, whatever
+// the system is set to; any other is refused. False when it is refused or the result does not
+// fit in `size` bytes.
 bool FollowLinks(const char* path, char* out, std::size_t size);
 
 // Whether `path` names an ordinary file, or nothing yet: what a new file may take the place
@@ -82,19 +98,27 @@ bool FollowLinks(const char* path, char* out, std::size_t size);
 bool IsOrdinaryOrMissing(const char* path);
 
 // Creates a new file in the directory of `path`, named after it with ".zk-" and six
-// characters of its own, and opens it for reading and writing; its name goes to `temp`. It
-// gets the permissions of `path` where that exists (and its owner, where the system allows),
+// characters of its own, and opens it for reading and writing; its name goes to `temp`, and
+// on the list of files an interruption removes (RemoveOnInterrupt()). It gets the permissions
+// of `path` where that exists (its mode, its group and, where the system allows, its owner),
 // else those of a new file.
 FileHandle CreateBeside(const char* path, char* temp, std::size_t size);
 
 // Removes what CreateBeside() made for `path` and what no one removed: what is left of a run
-// that was killed. Only for a caller that alone writes there.
+// that was killed, never a file that a running program is still writing.
 void RemoveLeftoversBeside(const char* path);
 
-enum class Moved { kDone, kInUse, kFailed };
+// A second name for the file at `path`, beside it, made as CreateBeside() makes its file and
+// kept until KeepOnInterrupt(): the old file, to be put back. `unsupported` where the file
+// system has no such names.
+bool LinkBeside(const char* path, char* link, std::size_t size, bool& unsupported);
+
+enum class Moved { kDone, kInUse, kFailed, kNotFlushed };
 
 // Puts the file `temp` in the place of `path`, in one step, and waits until the change is on
-// the disk. kInUse where the system refuses because another program holds `path` open.
+// the disk. kInUse where the system refuses because another program holds `path` open;
+// kNotFlushed where the new file took the place of the old one but the change could not be
+// put on the disk.
 Moved MoveIntoPlace(const char* temp, const char* path);
 
 // False, with the reason kept, when the file could not be removed.

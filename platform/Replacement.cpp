@@ -8,33 +8,30 @@ bool Replacement::Failed() {
   return false;
 }
 
-bool Replacement::Begin(const char* path, Fallback fallback, bool alone) {
+bool Replacement::Begin(const char* path) {
   Abandon();
+  DropOld();
   failure_ = {};
   if (!FollowLinks(path, target_.data(), target_.size())) return Failed();
-  FileHandle existing = kNoFile;
-  if (fallback == Fallback::kInPlace) {
-    // Opening the old file for writing asks the system whether the caller may write it.
-    bool missing = false;
-    existing = OpenExistingForWriting(target_.data(), missing);
-    if (existing == kNoFile && !missing) return Failed();
-  }
-  const bool replaceable = existing == kNoFile || IsReplaceable(existing);
-  if (replaceable) {
-    if (alone) RemoveLeftoversBeside(target_.data());
-    file_ = CreateBeside(target_.data(), temp_.data(), temp_.size());
-    if (file_ == kNoFile) Failed();
-  }
-  if (file_ != kNoFile) {
-    if (existing != kNoFile) CloseFile(existing);
-    RemoveOnInterrupt(temp_.data());
-    inPlace_ = false;
-  } else if (existing != kNoFile) {
+  // First, since an old file that a killed run kept (KeepOld()) has a second name till then.
+  RemoveLeftoversBeside(target_.data());
+  // Opening the old file for writing asks the system whether the caller may write it.
+  bool missing = false;
+  const FileHandle existing = OpenExistingForWriting(target_.data(), missing);
+  if (existing == kNoFile && !missing) return Failed();
+  if (existing != kNoFile && !IsReplaceable(existing, target_.data())) {
     file_ = existing;
     inPlace_ = true;
-  } else {
-    return false;
+    stage_ = Stage::kWriting;
+    return true;
   }
+  // Nothing was written through it.
+  if (existing != kNoFile && !CloseFile(existing)) return Failed();
+  file_ = CreateBeside(target_.data(), temp_.data(), temp_.size());
+  if (file_ == kNoFile) return Failed();
+  // Where CreateBeside() has not put it on the list already.
+  RemoveOnInterrupt(temp_.data());
+  inPlace_ = false;
   stage_ = Stage::kWriting;
   return true;
 }
@@ -52,19 +49,51 @@ bool Replacement::Finish() {
   return false;
 }
 
+bool Replacement::KeepOld() {
+  if (stage_ != Stage::kFinished || inPlace_ || oldKept_) return true;
+  bool unsupported = false;
+  oldKept_ = LinkBeside(target_.data(), old_.data(), old_.size(), unsupported);
+  if (oldKept_ || unsupported || IsMissing(LastFailure())) return true;
+  Failed();
+  RollBack();
+  return false;
+}
+
 bool Replacement::Commit() {
   if (stage_ != Stage::kFinished) return false;
   stage_ = Stage::kIdle;
   if (inPlace_) return true;
   const Moved moved = MoveIntoPlace(temp_.data(), target_.data());
-  bool done = moved == Moved::kDone;
+  bool done = moved == Moved::kDone || moved == Moved::kNotFlushed;
+  if (moved == Moved::kNotFlushed)
+    SayFailure("cannot put on the disk the directory of", target_.data(), LastFailure(),
+               " (the file was replaced)");
   if (!done) {
     Failed();
     if (moved == Moved::kInUse) done = CopyInPlace();
-    RemoveTemporary();
+    Remove(temp_.data());
   }
   KeepOnInterrupt(temp_.data());
+  if (!done) DropOld();
   return done;
+}
+
+bool Replacement::PutBackOld() {
+  if (!oldKept_) return false;
+  oldKept_ = false;
+  const Moved moved = MoveIntoPlace(old_.data(), target_.data());
+  KeepOnInterrupt(old_.data());
+  if (moved == Moved::kDone || moved == Moved::kNotFlushed) return true;
+  SayFailure("cannot put back", target_.data(), LastFailure());
+  Remove(old_.data());
+  return false;
+}
+
+void Replacement::DropOld() {
+  if (!oldKept_) return;
+  oldKept_ = false;
+  Remove(old_.data());
+  KeepOnInterrupt(old_.data());
 }
 
 void Replacement::RollBack() {
@@ -77,18 +106,18 @@ void Replacement::Abandon() {
   if (file_ != kNoFile) CloseFile(file_);
   file_ = kNoFile;
   if (!inPlace_) {
-    RemoveTemporary();
+    Remove(temp_.data());
     KeepOnInterrupt(temp_.data());
   }
   stage_ = Stage::kIdle;
 }
 
-// A new file that stays behind is said, with the reason: the sysop removes it by hand. One
-// that a failed rename has already put in place is gone.
-void Replacement::RemoveTemporary() {
-  if (RemoveFile(temp_.data())) return;
+// A file of ours that stays behind is said, with the reason: the sysop removes it by hand.
+// One that a failed rename has already put in place is gone.
+void Replacement::Remove(const char* path) {
+  if (RemoveFile(path)) return;
   if (const SystemError why = LastFailure(); !IsMissing(why))
-    SayFailure("cannot remove", temp_.data(), why);
+    SayFailure("cannot remove", path, why);
 }
 
 // Another program holds the old file open and the system lets no file take its place: it is

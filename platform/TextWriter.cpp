@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-bool TextWriter::OpenReplacing(const char* path, bool alone) {
-  const bool opened = file_.Begin(path, Replacement::Fallback::kInPlace, alone);
+bool TextWriter::OpenReplacing(const char* path) {
+  const bool opened = file_.Begin(path);
   Start(opened ? file_.file() : kNoFile, WriteToFile);
   attached_ = false;
   if (!opened) failure_ = file_.failure();
@@ -85,6 +85,12 @@ bool TextWriter::Finish() {
 
 bool TextWriter::Commit() {
   if (attached_ || file_.Commit()) return true;
+  Fail(file_.failure());
+  return false;
+}
+
+bool TextWriter::KeepOld() {
+  if (attached_ || file_.KeepOld()) return true;
   Fail(file_.failure());
   return false;
 }

@@ -22,8 +22,7 @@ class TextWriter {
 
   // Opens the file at `path` to be written whole, through a Replacement (Replacement.h):
   // until Commit() the old file stays as it was. False when the file may not be written.
-  // `alone`: no other run writes here now.
-  bool OpenReplacing(const char* path, bool alone);
+  bool OpenReplacing(const char* path);
   // Where the file is written over in place, empties it before anything is written; a
   // failure shows at Finish().
   void Cut();
@@ -49,6 +48,10 @@ class TextWriter {
   // The finished file takes the place of the old one. False when it could not.
   bool Commit();
   bool Close() { return Finish() && Commit(); }
+  // Keeps the old file until DropOld(), so that PutBackOld() can undo Commit() (Replacement.h).
+  bool KeepOld();
+  bool PutBackOld() { return file_.PutBackOld(); }
+  void DropOld() { file_.DropOld(); }
 
   // Drops what is buffered and rolls the file back.
   void Discard();

@@ -10,8 +10,10 @@ int ReadStateFile(const char* path, QuoteStat& record, SystemError& why) {
   TextReader file;
   record = DefaultRecord();
   if (!file.Open(path)) {
+    // Only a file that is not there gives the default record: one that is there but cannot
+    // be opened (another user's, a directory, a failing disk) would start the rotation again.
     why = file.failure();
-    return kStateNotOpened;
+    return IsMissing(why) ? kStateNotOpened : kStateNotRead;
   }
   RecordBytes bytes{};
   const std::size_t got = file.Read(bytes.data(), bytes.size());
@@ -24,9 +26,9 @@ int ReadStateFile(const char* path, QuoteStat& record, SystemError& why) {
   return static_cast<int>(got);
 }
 
-bool WriteStateFile(const char* path, const QuoteStat& record, bool alone, SystemError& why) {
+bool WriteStateFile(const char* path, const QuoteStat& record, SystemError& why) {
   TextWriter file;
-  bool written = file.OpenReplacing(path, alone);
+  bool written = file.OpenReplacing(path);
   if (written) {
     const RecordBytes bytes = ToBytes(record);
     file.Write({bytes.data(), bytes.size()});

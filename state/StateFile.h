@@ -9,7 +9,8 @@
 
 constexpr const char* kStateFileName = "ZK-BBS.DAT";
 
-// What ReadStateFile() returns when the file could not be opened, or a read from it failed.
+// What ReadStateFile() returns when there is no such file, or when one is there but could not
+// be opened or read.
 constexpr int kStateNotOpened = -1;
 constexpr int kStateNotRead = -2;
 
@@ -19,9 +20,9 @@ constexpr int kStateNotRead = -2;
 int ReadStateFile(const char* path, QuoteStat& record, SystemError& why);
 
 // Stores `record` as the state file at `path`, replacing the old one whole (Replacement.h).
-// False when the file could not be written; the old one is then as it was. `alone`: no
-// other run writes in its directory now; `why` is the system's reason for a failure.
-bool WriteStateFile(const char* path, const QuoteStat& record, bool alone, SystemError& why);
+// False when the file could not be written; the old one is then as it was; `why` is the
+// system's reason for a failure.
+bool WriteStateFile(const char* path, const QuoteStat& record, SystemError& why);
 
 // Where EDITSTAT and SHOWSTAT find the state file: in the directory given, or by its bare name
 // in the current directory when none is.

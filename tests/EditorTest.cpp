@@ -125,6 +125,8 @@ TEST_F(ToolTest, EditorDoesNotWaitForInputItDoesNotNeed) {
 // A write that stops part way is a failed write too; the old state stays as it was, and
 // nothing is left beside it.
 TEST_F(ToolTest, EditorReportsAStateFileWrittenOnlyInPart) {
+  // Wine, not the Windows program, would get the signal of a file-size limit.
+  if (UnderLauncher()) GTEST_SKIP() << "file-size limits are this system's";
   const std::string old = StateFileBytes("@0417", 26, 10, 0);
   dir.Write("ZK-BBS.DAT", old);
   const RunResult run = Edit("@0042\n5\n3\n0\n", {.fileSizeLimit = 5});

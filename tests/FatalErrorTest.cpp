@@ -135,14 +135,18 @@ TEST_F(FatalErrorTest, ReadOnlyStateFileAfterCompleteBulletins) {
   }
 }
 
-// Read as missing, the state gives the default record; the bulletins made from it stand,
-// and the directory is not replaced.
+// A directory in the state's place is no missing state: nothing is changed, and the
+// directory is not replaced.
 TEST_F(FatalErrorTest, StateFileThatIsADirectory) {
   data.Remove("ZK-BBS.DAT");
   data.MakeDir("ZK-BBS.DAT");
-  ExpectFatal(Generate("03-05"), 4, Notice::kNotOpened);
-  EXPECT_EQ(Txt(), TxtBulletin({"one"}));
-  EXPECT_EQ(Ans(), AnsBulletin({"one"}));
+  const RunResult run = Generate("03-05");
+  EXPECT_EQ(run.status, 249);
+  EXPECT_TRUE(ReportsFailure(
+      run.err,
+      "\n\nFatal Error!\nThe ZK-BBS.DAT file could not be read in the specified directory.\n",
+      "ZK-BBS.DAT"));
+  ExpectOldBulletins();
   EXPECT_EQ(State(), "<missing>");
   EXPECT_TRUE(data.Exists("ZK-BBS.DAT"));
 }
@@ -152,7 +156,14 @@ TEST_F(FatalErrorTest, UnreadableDataDirectoryIsLeftAsItWas) {
   chmod(data.dir().c_str(), 0);
   const RunResult run = Generate("03-05", /*unprivileged=*/true);
   chmod(data.dir().c_str(), 0755);
-  ExpectFatal(run, 1, Notice::kNotOpened, std::filesystem::path(data.dir()).filename().string());
+  // Whether the state file is there cannot be told: it is not taken for missing.
+  EXPECT_EQ(run.status, 249);
+  EXPECT_TRUE(ReportsFailures(
+      run.err,
+      {{"ZK-BBS: cannot use the data directory ",
+        std::filesystem::path(data.dir()).filename().string()},
+       {"\n\nFatal Error!\nThe ZK-BBS.DAT file could not be read in the specified directory.\n",
+        "ZK-BBS.DAT"}}));
   EXPECT_EQ(Txt(), "old text");
   EXPECT_EQ(Ans(), "old ansi");
   EXPECT_EQ(State(), kOldState);
@@ -185,14 +196,19 @@ TEST_F(FatalErrorTest, FullDiskUnderTheAnsiBulletin) {
   ExpectNoLeftovers();
 }
 
-TEST_F(FatalErrorTest, FullDiskUnderTheStateFile) {
+// A device in the state file's place is no state: read, it would give all zero bytes, or
+// never end (/dev/zero), so nothing is changed.
+TEST_F(FatalErrorTest, ADeviceInTheStateFilesPlace) {
+  if (UnderLauncher()) GTEST_SKIP() << "devices are this system's";
   data.Remove("ZK-BBS.DAT");
   data.Link("ZK-BBS.DAT", "/dev/full");
-  // Read through the link, the record is all zero bytes: due, with a number the library
-  // lacks, so quote 0001 is shown.
-  ExpectFatal(Generate("03-05"), 4);
-  EXPECT_EQ(Txt(), TxtBulletin({"one"}));
-  EXPECT_EQ(Ans(), AnsBulletin({"one"}));
+  const RunResult run = Generate("03-05");
+  EXPECT_EQ(run.status, 249);
+  EXPECT_TRUE(ReportsFailure(
+      run.err,
+      "\n\nFatal Error!\nThe ZK-BBS.DAT file could not be read in the specified directory.\n",
+      "ZK-BBS.DAT"));
+  ExpectOldBulletins();
 }
 
 // A text bulletin that fails after several buffers went out leaves the ANSI bulletin beside
@@ -213,6 +229,8 @@ TEST_F(FatalErrorTest, AFailedBulletinLeavesTheOtherAsItWas) {
 // they were, and no new file is left beside them. A one-line bulletin goes out in one write,
 // QUOTE.TXT of 314 bytes, QUOTE.ANS of 383.
 TEST_F(FatalErrorTest, AWriteThatStopsPartWayChangesNothing) {
+  // Wine, not the Windows program, would get the signal of a file-size limit.
+  if (UnderLauncher()) GTEST_SKIP() << "file-size limits are this system's";
   const std::pair<long, int> cases[] = {{100, 1}, {350, 2}, {5, 4}};
   for (const auto& [limit, kind] : cases) {
     SCOPED_TRACE(kind);

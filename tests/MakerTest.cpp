@@ -796,24 +796,44 @@ TEST_F(MakerTest, OnlyAnOrdinaryFileIsReplaced) {
   EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
-TEST_F(MakerTest, AReadOnlyDirectoryKeepsTheOldLibrary) {
-  const std::string old = "@0001\r\nold\r\n~\r\n";
+// As for the generator's files: in a directory where no file may be created, the library is
+// written over in place, once it is complete; one that may not be written is refused.
+TEST_F(MakerTest, AReadOnlyDirectoryHasTheLibraryWrittenInPlace) {
+  if (UnderLauncher()) GTEST_SKIP() << "file modes are this system's";
+  // The old library, larger than MAKELST reads or writes at once, is an input too: it is
+  // read whole before it is written.
+  std::string old;
+  for (int n = 1; n <= 6000; ++n)
+    old += Quote(n, {"The quote numbered " + std::to_string(n) + ", long enough to fill a line"});
   data.Write("ZK-QUOTE.LST", old);
-  data.Write("in.txt", "new\n");
+  // The new quotes come first, more of them than one read takes in.
+  std::string added;
+  for (int n = 1; n <= 3000; ++n)
+    added +=
+        "@0001\nA new quote, number " + std::to_string(n) + ", long enough to fill a line\n~\n";
+  data.Write("in.txt", added);
+  const std::vector<std::string> args = {"--from", "lst", "in.txt", "ZK-QUOTE.LST"};
+  const std::string made = RunProgram(kMaker, args, {.cwd = data.dir()}).out;
   data.HandToUnprivilegedUser();
   chmod(data.dir().c_str(), 0555);
-  const RunResult run = RunProgram(kMaker, {"in.txt", "-o", "ZK-QUOTE.LST"},
-                                   {.cwd = data.dir(), .unprivileged = true});
+  std::vector<std::string> output = args;
+  output.insert(output.end(), {"-o", "ZK-QUOTE.LST"});
+  const RunResult run = RunProgram(kMaker, output, {.cwd = data.dir(), .unprivileged = true});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(data.Read("ZK-QUOTE.LST"), made);
+  chmod(data.Path("ZK-QUOTE.LST").c_str(), 0444);
+  const RunResult refused = RunProgram(kMaker, {"in.txt", "-o", "ZK-QUOTE.LST"},
+                                       {.cwd = data.dir(), .unprivileged = true});
   chmod(data.dir().c_str(), 0755);
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("MAKELST: cannot create a new file beside ZK-QUOTE.LST"),
-            std::string::npos)
-      << run.err;
-  EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(refused.err.starts_with("MAKELST: cannot write ZK-QUOTE.LST: ")) << refused.err;
+  EXPECT_EQ(data.Names(), (std::vector<std::string>{"ZK-QUOTE.LST", "in.txt"}));
 }
 
 // The message names the library the sysop named, never the new file beside it.
 TEST_F(MakerTest, ASizeLimitNamesTheLibraryAndTheReason) {
+  // Wine, not the Windows program, would get the signal of a file-size limit.
+  if (UnderLauncher()) GTEST_SKIP() << "file-size limits are this system's";
   const std::string old = "@0001\r\nold\r\n~\r\n";
   data.Write("ZK-QUOTE.LST", old);
   data.Write("in.txt", "A quote that is long enough to pass the limit.\n");

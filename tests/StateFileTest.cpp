@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "tests/support/Generator.h"
 #include "tests/support/Random.h"
@@ -116,12 +120,66 @@ TEST_F(StateFileTest, AReadOnlyStateFileIsReadNormally) {
   EXPECT_EQ(run.err, "");
 }
 
-// A state file that is there but cannot be opened is named, with the reason.
-TEST_F(StateFileTest, AStateFileThatIsADirectoryCountsAsMissing) {
-  data.MakeDir("ZK-BBS.DAT");
-  const RunResult run = Generate("01-01");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(ReportsFailure(run.err, kNoStateFile, "ZK-BBS.DAT"));
+// A state file that is there but cannot be opened is no missing one: only "no such file"
+// gives the default state. The generator changes nothing, CHECKLST and SHOWSTAT say they
+// cannot read it; each names the file and the reason.
+TEST_F(StateFileTest, AStateFileThatCannotBeOpenedIsNoMissingOne) {
+  const std::string kChecker = ZKBBS_CHECKLST_EXE;
+  const std::string kViewer = ZKBBS_SHOWSTAT_EXE;
+  const std::string state = StateFileBytes("@0041", 4, 3, 0);
+  struct Case {
+    const char* name;
+    void (*prepare)(const Scratch&, const std::string&);
+    RunOptions options;
+  };
+  const Case cases[] = {
+      {"another user's file that only its owner may read",
+       [](const Scratch& d, const std::string& bytes) {
+         d.Write("ZK-BBS.DAT", bytes);
+         d.HandToUnprivilegedUser();
+         chmod(d.Path("ZK-BBS.DAT").c_str(), 0600);
+         if (RunningAsRoot()) {
+           EXPECT_EQ(chown(d.Path("ZK-BBS.DAT").c_str(), 0, 0), 0);
+         }
+       },
+       {.unprivileged = true}},
+      {"a directory in its place",
+       [](const Scratch& d, const std::string&) { d.MakeDir("ZK-BBS.DAT"); },
+       {}},
+      {"an I/O error",
+       [](const Scratch& d, const std::string& bytes) { d.Write("ZK-BBS.DAT", bytes); },
+       {.env = {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE,
+                "ZKBBS_TEST_FAIL_OPEN=ZK-BBS.DAT"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (UnderLauncher() && (c.options.unprivileged || !c.options.env.empty())) continue;
+    for (const std::string& name : data.Names()) std::filesystem::remove_all(data.Path(name));
+    SetUp();
+    c.prepare(data, state);
+    RunOptions options = c.options;
+    options.today = "03-05";
+    const RunResult run = RunProgram(kGenerator, {data.dir()}, options);
+    EXPECT_EQ(run.status, 249);
+    EXPECT_TRUE(ReportsFailure(
+        run.err,
+        "\n\nFatal Error!\nThe ZK-BBS.DAT file could not be read in the specified directory.\n",
+        "ZK-BBS.DAT"));
+    EXPECT_FALSE(data.Exists("QUOTE.TXT"));
+    EXPECT_FALSE(data.Exists("QUOTE.ANS"));
+    if (!data.Read("ZK-BBS.DAT")) chmod(data.Path("ZK-BBS.DAT").c_str(), 0644);
+    EXPECT_EQ(data.Read("ZK-BBS.DAT").value_or(state), state);
+    if (c.options.unprivileged) chmod(data.Path("ZK-BBS.DAT").c_str(), 0600);
+
+    const RunResult check = RunProgram(kChecker, {data.dir()}, c.options);
+    EXPECT_EQ(check.status, 2);
+    EXPECT_TRUE(ReportsFailure(check.err, "CHECKLST: cannot read ", "ZK-BBS.DAT")) << check.err;
+    EXPECT_EQ(check.out.find("No findings"), std::string::npos);
+
+    const RunResult show = RunProgram(kViewer, {data.dir()}, c.options);
+    EXPECT_EQ(show.status, 1);
+    EXPECT_TRUE(ReportsFailure(show.err, "\nZK-BBS.DAT file could not be read!\n", "ZK-BBS.DAT"));
+  }
 }
 
 // A read that fails is no short file: the default state would start the rotation again.

@@ -89,7 +89,9 @@ TEST_F(ToolTest, ViewerReportsAMissingStateFileAndCreatesNone) {
     const RunResult run = RunProgram(kViewer, {}, {.cwd = fresh.dir()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, Report("@0000", "1", "1", "0"));
-    EXPECT_TRUE(ReportsFailure(run.err, kViewerNoFile, "ZK-BBS.DAT"));
+    EXPECT_TRUE(ReportsFailure(
+        run.err, asDirectory ? "\nZK-BBS.DAT file could not be read!\n" : kViewerNoFile,
+        "ZK-BBS.DAT"));
     EXPECT_EQ(fresh.Exists("ZK-BBS.DAT"), asDirectory);
   }
 }

@@ -11,16 +11,23 @@
 //  - reading standard input fails where ZKBBS_TEST_FAIL_READ_STDIN is set;
 //  - fstat() of the file that ZKBBS_TEST_FAIL_FSTAT names fails, and leaves the mode of a
 //    directory in its buffer;
+//  - opening the file that ZKBBS_TEST_FAIL_OPEN names fails with an I/O error;
+//  - creating the new file written to replace the one ZKBBS_TEST_FAIL_CREATE names fails as
+//    on a disk with no free inodes (ENOSPC);
+//  - every flush to the disk (fsync, fdatasync) takes ZKBBS_TEST_SLOW_FSYNC_MS milliseconds
+//    more, as on a slow disk;
 //  - fchmod() of the new file written to replace the one ZKBBS_TEST_FAIL_FCHMOD names fails,
 //    and so does unlink() of the one ZKBBS_TEST_FAIL_UNLINK names;
 //  - renaming a file onto one that ZKBBS_TEST_FAIL_RENAME names fails, and the file stays where
 //    it was, as when the target is a mount point.
 // The programs themselves have no such option.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -70,6 +77,48 @@ bool FailsOnce(int fd) {
 }
 
 }  // namespace
+
+namespace {
+
+bool OpenFails(const char* path) {
+  const char* name = std::getenv("ZKBBS_TEST_FAIL_OPEN");
+  if (name == nullptr) return false;
+  const std::string_view target = path;
+  const std::size_t slash = target.rfind('/');
+  return (slash == target.npos ? target : target.substr(slash + 1)) == name;
+}
+
+template <typename Open>
+int OpenOrFail(Open realOpen, const char* path, int flags, va_list rest) {
+  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(rest, mode_t) : 0;
+  if (OpenFails(path)) {
+    errno = EIO;
+    return -1;
+  }
+  return realOpen(path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  static const auto realOpen =
+      reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
+  va_list rest;
+  va_start(rest, flags);
+  const int fd = OpenOrFail(realOpen, path, flags, rest);
+  va_end(rest);
+  return fd;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+  static const auto realOpen =
+      reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open64"));
+  va_list rest;
+  va_start(rest, flags);
+  const int fd = OpenOrFail(realOpen, path, flags, rest);
+  va_end(rest);
+  return fd;
+}
 
 extern "C" int close(int fd) {
   static const auto realClose = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
@@ -140,6 +189,49 @@ extern "C" int unlink(const char* path) {
     return -1;
   }
   return realUnlink(path);
+}
+
+namespace {
+
+bool CreationFails(const char* templatePath) {
+  const char* name = std::getenv("ZKBBS_TEST_FAIL_CREATE");
+  return name != nullptr && NamesTheFile(templatePath, name, true);
+}
+
+void SlowFlush() {
+  if (const char* ms = std::getenv("ZKBBS_TEST_SLOW_FSYNC_MS")) usleep(1000 * std::atoi(ms));
+}
+
+}  // namespace
+
+extern "C" int mkostemp(char* templatePath, int flags) {
+  static const auto real = reinterpret_cast<int (*)(char*, int)>(dlsym(RTLD_NEXT, "mkostemp"));
+  if (CreationFails(templatePath)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return real(templatePath, flags);
+}
+
+extern "C" int mkostemp64(char* templatePath, int flags) {
+  static const auto real = reinterpret_cast<int (*)(char*, int)>(dlsym(RTLD_NEXT, "mkostemp64"));
+  if (CreationFails(templatePath)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return real(templatePath, flags);
+}
+
+extern "C" int fsync(int fd) {
+  static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  SlowFlush();
+  return real(fd);
+}
+
+extern "C" int fdatasync(int fd) {
+  static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+  SlowFlush();
+  return real(fd);
 }
 
 extern "C" int rename(const char* from, const char* to) {

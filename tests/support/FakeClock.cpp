@@ -23,7 +23,7 @@ namespace {
 
 [[noreturn]] void Hold(const char* path) {
   TextWriter marker;
-  if (marker.OpenReplacing(path, false)) marker.Close();
+  if (marker.OpenReplacing(path)) marker.Close();
   for (;;) {
 #ifdef _WIN32
     Sleep(INFINITE);

@@ -88,8 +88,9 @@ std::string FromConsole(const std::string& console) {
   // a working directory it cannot enter.
   const std::string cwd = !options.cwd.empty() ? options.cwd : dropped ? "/" : "";
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(120);
+  // The program starts with the signals' usual dispositions, whatever the test ignores.
+  signal(SIGPIPE, SIG_DFL);
   if (options.fileSizeLimit) {
-    signal(SIGXFSZ, SIG_IGN);  // the write that passes the limit fails instead of ending it
     const rlimit limit = {static_cast<rlim_t>(*options.fileSizeLimit),
                           static_cast<rlim_t>(*options.fileSizeLimit)};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(122);

@@ -5,7 +5,9 @@
 // write, flush and rename is recorded as a line of FILE ("write NAME", "fsync NAME",
 // "rename FROM TO", each file by the last part of its path, a directory's with a slash after
 // it), for a test of the order in which a run puts its files on the disk. The programs
-// themselves have no such option.
+// themselves have no such option. With ZKBBS_TEST_KILL_SIGNAL=N the n-th call gets the
+// signal N instead, which the program may handle (SIGTERM, as a request to end), and is then
+// made if the program goes on.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -24,8 +26,12 @@ void Count() {
     const char* n = std::getenv("ZKBBS_TEST_KILL_AT");
     return n != nullptr ? std::atol(n) : 0L;
   }();
+  static const int signal = [] {
+    const char* n = std::getenv("ZKBBS_TEST_KILL_SIGNAL");
+    return n != nullptr ? std::atoi(n) : SIGKILL;
+  }();
   static long calls = 0;
-  if (++calls == target) raise(SIGKILL);
+  if (++calls == target) raise(signal);
 }
 
 template <typename Function>
