@@ -302,9 +302,12 @@ void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
   const auto* end = bytes + size;
   // Most text is printable ASCII, which has only its blanks and question marks to count: one
   // pass without branches, which the compiler makes vector code of.
-  unsigned unprintable = 0;
-  std::size_t blanks = 0;
-  std::size_t marks = 0;
+  // A piece is shorter than 256 bytes, so the counts fit in a byte each: the compiler then
+  // counts 16 bytes at a time.
+  static_assert(kPieceSize < 256);
+  unsigned char unprintable = 0;
+  unsigned char blanks = 0;
+  unsigned char marks = 0;
   for (std::size_t k = 0; k < size; ++k) {
     const unsigned char c = bytes[k];
     unprintable |= static_cast<unsigned char>(c - 0x20) >= 0x5F;

@@ -64,7 +64,7 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
       char tail[kWindow] = {};
       std::memcpy(tail, at, count);
       const byte_masks::Window window(tail);
-      masks = {window.Equal('\n'), window.Equal('\r'), window.Within('0', '@')};
+      masks = {window.Equal('\n'), window.Equal('\r'), window.Within('0', '@'), 0};
     }
     const std::uint64_t valid = Low(count);
     const std::uint64_t lfs = masks.lfs & valid;
@@ -79,7 +79,7 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
       seconds |= std::uint64_t{1} << (nextSecond - at);
     // The pieces the line at hand adds to one, counted when it ends here and is passed.
     std::uint64_t morePieces = 0;
-    if (lfs != 0) {
+    if (lfs != 0 && at + firstLf - lineStart >= kPiece) {
       std::ptrdiff_t length = at + firstLf - lineStart;
       const bool crBefore = firstLf > 0 ? ((crs >> (firstLf - 1)) & 1) != 0 : crAtEnd;
       if (length > 0 && crBefore) --length;
@@ -142,7 +142,7 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
       lineStart = oddStart;
       break;
     }
-    run.lines += CountBits(lfs);
+    run.lines += count == kWindow ? masks.lineEnds : CountBits(lfs);
     run.pieces += morePieces;
     if (lfs != 0) {
       lineStart = at + LastBit(lfs) + 1;
