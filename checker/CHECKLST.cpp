@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string_view>
 
+#include "checker/CodePageText.h"
 #include "checker/LibraryCheck.h"
 #include "checker/Report.h"
 #include "checker/StateCheck.h"
 #include "library/Bulletin.h"
-#include "platform/CodePageText.h"
 #include "platform/CommandLine.h"
 #include "platform/Console.h"
 #include "platform/Diagnostics.h"

@@ -136,18 +136,12 @@ bool ReadsAsUtf8(TextReader& library, const char* path, bool& read) {
   library.Close();
   read = library.Open(path);
   if (!read) return false;
-  Utf8Decoder decoder;
+  Utf8Test test;
   std::array<char, 64 * 1024> chunk;
-  for (std::size_t got; (got = library.Read(chunk.data(), chunk.size())) > 0;) {
-    for (std::size_t k = 0; k < got; ++k) {
-      const auto byte = static_cast<unsigned char>(chunk[k]);
-      if (byte < 0x80 && !decoder.InSequence()) continue;
-      const std::int32_t result = decoder.Feed(byte);
-      if (result == Utf8Decoder::kInvalid || result == Utf8Decoder::kCut) return false;
-    }
-  }
+  for (std::size_t got; (got = library.Read(chunk.data(), chunk.size())) > 0;)
+    if (!test.Feed(chunk.data(), got)) return false;
   read = !library.ReadFailed();
-  return !decoder.InSequence() && read;
+  return test.Holds() && read;
 }
 
 }  // namespace
@@ -347,6 +341,8 @@ void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
   }
 }
 
+// The findings of a line of text once it has ended, one after the other in the order of their
+// kinds: longer than a function should be only for their number.
 void LibraryCheck::EndLine(Line& line) {
   if (line.quote != kNone) {
     Finding finding{.line = line.number, .quote = line.quote};
@@ -355,7 +351,7 @@ void LibraryCheck::EndLine(Line& line) {
         finding.kind = FindingKind::kLong;
         finding.detail = line.length;
         finding.extra = line.textPieces;
-        finding.other = line.headerFirst ? 1 : 0;
+        finding.header = line.headerFirst;
         finding.text = line.split;
         AddTextFinding(finding);
       }
@@ -455,6 +451,16 @@ void LibraryCheck::ResolveOwners() {
 }
 
 bool LibraryCheck::Finish(TextReader& library, const char* path) {
+  if (!ReadToEnd(library) || !DecideUtf8(library, path)) return false;
+  FindRotation();
+  AddQuoteFindings();
+  CountTextFindings();
+  ListTextFindings();
+  return true;
+}
+
+// The text still running ends with the library, and what a Ctrl-Z leaves unread is counted.
+bool LibraryCheck::ReadToEnd(TextReader& library) {
   if (open_ != kNone) CloseText(false);
   const std::uint64_t after = library.CountBytesAfterEnd();
   if (library.ReadFailed()) {
@@ -465,57 +471,69 @@ bool LibraryCheck::Finish(TextReader& library, const char* path) {
     const std::uint64_t line = library.AtLineStart() ? lineNumber_ : lineNumber_ - 1;
     Add({.line = line, .detail = after, .kind = FindingKind::kCtrlZ});
   }
-  const auto utf8 = static_cast<std::size_t>(TextIndex(FindingKind::kUtf8));
-  if (std::any_of(entries_.begin(), entries_.end(),
-                  [&](const QuoteEntry& entry) { return entry.textFindings[utf8] > 0; })) {
-    bool read = false;
-    utf8_ = ReadsAsUtf8(library, path, read);
-    if (!read) {
-      failure_ = library.failure();
-      return false;
-    }
-  }
+  return true;
+}
 
+// Whether the library reads as UTF-8 throughout, asked only where some text looks like it.
+bool LibraryCheck::DecideUtf8(TextReader& library, const char* path) {
+  const auto utf8 = static_cast<std::size_t>(TextIndex(FindingKind::kUtf8));
+  if (std::none_of(entries_.begin(), entries_.end(),
+                   [&](const QuoteEntry& entry) { return entry.textFindings[utf8] > 0; }))
+    return true;
+  bool read = false;
+  utf8_ = ReadsAsUtf8(library, path, read);
+  if (!read) failure_ = library.failure();
+  return read;
+}
+
+void LibraryCheck::FindRotation() {
   last_ = 1;
   while (last_ + 1 < kNumbers && entries_[last_ + 1].matched) ++last_;
   ResolveOwners();
+}
 
+void LibraryCheck::AddQuoteFindings() {
   if (!entries_[1].matched) Add({.line = 1, .kind = FindingKind::kNoQuoteOne});
-  for (int number = 0; number < kNumbers; ++number) {
-    const QuoteEntry& entry = entries_[number];
-    const auto quote = static_cast<std::int16_t>(number);
-    if (!entry.matched) continue;
-    if (!InRotation(number)) {
-      if (!entry.headerAtSign) continue;
+  for (int number = 0; number < kNumbers; ++number)
+    if (entries_[number].matched) AddQuoteFindings(number);
+}
+
+void LibraryCheck::AddQuoteFindings(int number) {
+  const QuoteEntry& entry = entries_[number];
+  const auto quote = static_cast<std::int16_t>(number);
+  if (!InRotation(number)) {
+    if (entry.headerAtSign)
       Add({.line = entry.headerLine,
            .detail = static_cast<std::uint64_t>(last_),
            .quote = quote,
            .kind = number == 0 ? FindingKind::kZeroNeverShown : FindingKind::kNeverReached});
-      continue;
-    }
-    if (entry.firstIsTilde) {
-      Add({.line = entry.firstLine,
-           .detail = entry.headerLine,
-           .quote = quote,
-           .kind = FindingKind::kTildeFirst});
-    } else if (entry.headerLine != 0 && entry.textPieces == 0) {
-      Add({.line = entry.headerLine, .quote = quote, .kind = FindingKind::kNoText});
-    }
-    if (entry.textPieces > kScreenTextLines)
-      Add({.line = entry.headerLine,
-           .detail = entry.textPieces,
-           .quote = quote,
-           .kind = FindingKind::kTooTall});
-    if (entry.headerLine != 0 && !entry.terminated)
-      Add({.line = entry.headerLine, .quote = quote, .kind = FindingKind::kUnterminated});
-    if (entry.openBefore != kNone && TextShows(entry.openBefore) && !entry.headerAtSign)
-      Add({.line = entry.headerLine,
-           .quote = static_cast<std::int16_t>(TextOwner(entry.openBefore)),
-           .other = quote,
-           .kind = FindingKind::kTextTakenAsHeader});
+    return;
   }
+  if (entry.firstIsTilde) {
+    Add({.line = entry.firstLine,
+         .detail = entry.headerLine,
+         .quote = quote,
+         .kind = FindingKind::kTildeFirst});
+  } else if (entry.headerLine != 0 && entry.textPieces == 0) {
+    Add({.line = entry.headerLine, .quote = quote, .kind = FindingKind::kNoText});
+  }
+  if (entry.textPieces > kScreenTextLines)
+    Add({.line = entry.headerLine,
+         .detail = entry.textPieces,
+         .quote = quote,
+         .kind = FindingKind::kTooTall});
+  if (entry.headerLine != 0 && !entry.terminated)
+    Add({.line = entry.headerLine, .quote = quote, .kind = FindingKind::kUnterminated});
+  if (entry.openBefore != kNone && TextShows(entry.openBefore) && !entry.headerAtSign)
+    Add({.line = entry.headerLine,
+         .quote = static_cast<std::int16_t>(TextOwner(entry.openBefore)),
+         .other = quote,
+         .kind = FindingKind::kTextTakenAsHeader});
+}
 
-  // Text findings count where the text shows, whether listed or not.
+// Text findings count where the text shows, whether listed or not; each goes to the quote
+// whose bulletin shows it.
+void LibraryCheck::CountTextFindings() {
   for (int number = 0; number < kNumbers; ++number) {
     if (!TextShows(number)) continue;
     for (int k = 0; k < kTextKinds; ++k)
@@ -534,19 +552,21 @@ bool LibraryCheck::Finish(TextReader& library, const char* path) {
     else
       finding.kind = FindingKind::kCount;
   }
+}
+
+// The findings in line order. Those of text were all kept until their quotes were known: the
+// first of each kind in line order are listed.
+void LibraryCheck::ListTextFindings() {
   std::sort(findings_.begin(), findings_.begin() + static_cast<std::ptrdiff_t>(findingCount_),
             [](const Finding& a, const Finding& b) {
               return a.line != b.line ? a.line < b.line : a.sequence < b.sequence;
             });
-  // Those of text were all kept until their quotes were known: the first of each kind in
-  // line order are listed.
   std::array<std::uint64_t, kTextKinds> listed{};
   for (std::size_t k = 0; k < findingCount_; ++k) {
     Finding& finding = findings_[k];
     if (IsTextKind(finding.kind) && !Listed(listed[TextIndex(finding.kind)]))
       finding.kind = FindingKind::kCount;
   }
-  return true;
 }
 
 std::uint64_t LibraryCheck::FindingTotal() const {

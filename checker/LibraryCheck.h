@@ -11,33 +11,38 @@
 #include "library/Format.h"
 #include "platform/TextFile.h"
 
+// What each kind's fields hold besides `line`, the line it is listed at. `quote` is the quote
+// it concerns; for a kind of text, the quote whose text holds the line (once the pass is over,
+// the quote in the rotation whose bulletin shows it). A field not named is not used.
 enum class FindingKind : std::uint8_t {
   // Lines outside every quote's text.
-  kByteOrderMark,
-  kNotFourDigits,
-  kMissingFirstCharacter,
-  kDuplicate,
-  kCtrlZ,
+  kByteOrderMark,          // text: the first line after the mark
+  kNotFourDigits,          // text: the line
+  kMissingFirstCharacter,  // text: the line
+  kDuplicate,              // quote; detail: the line of the header that has the number
+  kCtrlZ,                  // detail: the bytes after the Ctrl-Z
   // Quotes, from the table once the pass is over.
   kNoQuoteOne,
-  kNeverReached,
-  kZeroNeverShown,
-  kTildeFirst,
-  kNoText,
-  kTooTall,
-  kUnterminated,
-  kTextTakenAsHeader,
+  kNeverReached,       // quote; detail: the last number of the rotation
+  kZeroNeverShown,     // quote (0000); detail: the last number of the rotation
+  kTildeFirst,         // quote; detail: its header line, 0 for none
+  kNoText,             // quote
+  kTooTall,            // quote; detail: its lines of text
+  kUnterminated,       // quote
+  kTextTakenAsHeader,  // quote: the one whose text holds the line; other: the quote it matches
   // Lines of a quote's text, listed when the quote is in the rotation.
-  kNoTerminatorBeforeHeader,
-  kWide,
+  kNoTerminatorBeforeHeader,  // quote; text: the header line that its text runs into
+  kWide,                      // quote; detail: the characters shown
+  // quote; detail: the line's length; extra: the box lines it shows as; text: where the
+  // line is split; header: the line is the quote's header, which goes on into its text.
   kLong,
-  kTildeInLongLine,
-  kTab,
-  kNul,
-  kControl,
-  kEscape,
-  kUtf8,
-  kQuestionMarks,
+  kTildeInLongLine,  // quote; detail: the character at which the piece with the tilde starts
+  kTab,              // quote
+  kNul,              // quote
+  kControl,          // quote; detail: the first control byte
+  kEscape,           // quote; detail: the character at which the first ESC stands
+  kUtf8,             // quote; detail: the first code point; extra: how many; text: its bytes
+  kQuestionMarks,    // quote; detail: the question marks; extra: the characters besides blanks
   kCount
 };
 
@@ -45,13 +50,16 @@ enum class FindingKind : std::uint8_t {
 constexpr int kFirstTextKind = static_cast<int>(FindingKind::kNoTerminatorBeforeHeader);
 constexpr int kTextKinds = static_cast<int>(FindingKind::kCount) - kFirstTextKind;
 
+// A place where a bulletin will differ from what was written; what the fields mean for each
+// kind is written at the kind.
 struct Finding {
   std::uint64_t line = 0;
-  std::uint64_t detail = 0;  // a length, a count, a line, a byte or a code point
+  std::uint64_t detail = 0;
   std::uint32_t extra = 0;
-  std::int16_t quote = -1;  // the quote it concerns or, for text, whose text it is
-  std::int16_t other = -1;  // a second quote number
+  std::int16_t quote = -1;
+  std::int16_t other = -1;
   FindingKind kind = FindingKind::kCount;
+  bool header = false;
   std::uint32_t sequence = 0;   // the order in which it was found
   std::array<char, 16> text{};  // a few bytes of the line, NUL-padded
 };
@@ -125,7 +133,15 @@ class LibraryCheck {
   void Store(Finding finding);
   void AddTextFinding(Finding finding);
   void ResolveOwners();
+  // Once the pass is over, in this order:
   bool Finish(TextReader& library, const char* path);
+  bool ReadToEnd(TextReader& library);
+  bool DecideUtf8(TextReader& library, const char* path);
+  void FindRotation();
+  void AddQuoteFindings();
+  void AddQuoteFindings(int number);
+  void CountTextFindings();
+  void ListTextFindings();
 
   std::array<QuoteEntry, kNumbers> entries_;
   std::array<Finding, kMaxFindings> findings_;

@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "checker/CodePageText.h"
 #include "library/Format.h"
-#include "platform/CodePageText.h"
 #include "platform/Console.h"
 
 namespace {
@@ -21,6 +21,7 @@ std::string_view TextOf(const Finding& finding, std::size_t from, std::size_t co
   return {text.data() + from, std::min(count, text.size() - from)};
 }
 
+// One case for each kind of finding, its text: a table, long for that reason.
 void Describe(Text& out, const Finding& f) {
   using enum FindingKind;
   const std::uint64_t n = f.detail;
@@ -104,7 +105,7 @@ void Describe(Text& out, const Finding& f) {
           << (n - kBoxWidth == 1 ? " column out" : " columns out");
       break;
     case kLong:
-      if (f.other == 1) {
+      if (f.header) {
         out << "header line is " << n << " characters long: the characters after the " << kPieceSize
             << "th show as the first line of quote ";
         out.Quote(f.quote) << "'s text";

@@ -33,7 +33,7 @@ int AnswerReader::Peek() {
   return kEnd;
 }
 
-void AnswerReader::ReadReference(std::array<char, 5>& qId) {
+void AnswerReader::ReadReference(QuoteNumber& qId) {
   if (failed_) return;
   std::size_t taken = 0;
   while (taken < qId.size()) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "library/QuoteNumber.h"
 #include "platform/TextFile.h"
 
 class AnswerReader {
@@ -14,7 +15,7 @@ class AnswerReader {
 
   // Up to five characters of the current line, white space kept; a zero byte follows
   // fewer than five. The line feed that ends them stays pending.
-  void ReadReference(std::array<char, 5>& qId);
+  void ReadReference(QuoteNumber& qId);
 
   // White space skipped, an optional sign, then a number whose base its prefix sets (0x
   // hexadecimal, a leading 0 octal); the field gets its low 16 bits. The character that

@@ -8,8 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// '@' and four digits, as the state record holds them.
-using QuoteNumber = std::array<char, 5>;
+#include "library/QuoteNumber.h"
 
 // The numbers four digits can hold.
 constexpr int kNumbers = 10000;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The rules a byte at a time, for text that arrives in pieces.
 class Utf8Decoder {
@@ -49,6 +50,49 @@ class Utf8Decoder {
   int need_ = 0;
   std::uint32_t codePoint_ = 0;
   std::uint32_t min_ = 0;
+};
+
+// The one test of whether text reads as UTF-8, as CHECKLST takes a whole library for UTF-8
+// and MAKELST an input: every byte above ASCII in a well-formed sequence, and no sequence left
+// open at the end. The text may come in blocks of any size.
+class Utf8Test {
+ public:
+  // False once the text is not UTF-8; `bad` is then where in these bytes that was found.
+  bool Feed(const char* text, std::size_t size, std::size_t& bad) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    for (std::size_t k = 0; k < size; ++k) {
+      if (!decoder_.InSequence()) {
+        // Most text is ASCII, eight bytes at a time.
+        for (std::uint64_t eight; size - k >= 8; k += 8) {
+          std::memcpy(&eight, bytes + k, 8);
+          if ((eight & 0x8080808080808080u) != 0) break;
+        }
+        if (k == size) break;
+        if (bytes[k] < 0x80) continue;
+      }
+      high_ = true;
+      const std::int32_t result = decoder_.Feed(bytes[k]);
+      if (result == Utf8Decoder::kInvalid || result == Utf8Decoder::kCut) {
+        bad = k;
+        failed_ = true;
+        return false;
+      }
+    }
+    return !failed_;
+  }
+  bool Feed(const char* text, std::size_t size) {
+    std::size_t bad = 0;
+    return Feed(text, size, bad);
+  }
+  // Whether all the text fed so far reads as UTF-8, ending where a sequence may end.
+  bool Holds() const { return !failed_ && !decoder_.InSequence(); }
+  // Whether it has any byte that is not ASCII.
+  bool High() const { return high_; }
+
+ private:
+  Utf8Decoder decoder_;
+  bool failed_ = false;
+  bool high_ = false;
 };
 
 // The code point of a well-formed UTF-8 sequence of two or more bytes at `at` and its length,

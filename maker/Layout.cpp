@@ -35,20 +35,20 @@ std::size_t TrimmedSize(const char* line, std::size_t size) {
 }  // namespace
 
 void Layout::BeginLine() {
-  mode_ = Mode::kStarting;
-  length_ = blanksBeyond_ = indent_ = afterWord_ = 0;
-  sawWord_ = head_ = wide_ = false;
+  in_.mode = Mode::kStarting;
+  in_.length = in_.blanksBeyond = in_.indent = in_.afterWord = 0;
+  in_.sawWord = in_.head = in_.wide = false;
 }
 
 void Layout::PutSlowly(unsigned char c) {
-  if (mode_ == Mode::kStarting && !Starts(c)) return;
-  if (c != ' ' && !wide_ && length_ + blanksBeyond_ >= Limit()) {
-    wide_ = true;
+  if (in_.mode == Mode::kStarting && !Starts(c)) return;
+  if (c != ' ' && !in_.wide && in_.length + in_.blanksBeyond >= Limit()) {
+    in_.wide = true;
     ++counts_.wrapped;
-    if (LooksDrawn(line_.data(), length_)) drawn_ = true;
-    if (mode_ == Mode::kKept) StartFilling();
+    if (LooksDrawn(in_.text.data(), in_.length)) drawn_ = true;
+    if (in_.mode == Mode::kKept) StartFilling();
   }
-  if (mode_ == Mode::kFilled) Fill(c);
+  if (in_.mode == Mode::kFilled) Fill(c);
   Keep(c);
 }
 
@@ -57,21 +57,21 @@ void Layout::PutSlowly(unsigned char c) {
 // too wide, the line settles and `c` goes on it.
 bool Layout::Starts(unsigned char c) {
   if (c == ' ') {
-    if (sawWord_) {
-      ++afterWord_;
+    if (in_.sawWord) {
+      ++in_.afterWord;
       Keep(c);
-    } else if (indent_ < kBoxWidth) {
-      line_[length_++] = ' ';
-      ++indent_;
+    } else if (in_.indent < kBoxWidth) {
+      in_.text[in_.length++] = ' ';
+      ++in_.indent;
     }
     return false;
   }
-  const bool secondWord = afterWord_ > 0;
-  if (secondWord || length_ + blanksBeyond_ >= kFastColumns) {
-    Settle(secondWord && afterWord_ >= 2);
+  const bool secondWord = in_.afterWord > 0;
+  if (secondWord || in_.length + in_.blanksBeyond >= kFastColumns) {
+    Settle(secondWord && in_.afterWord >= 2);
     return true;
   }
-  sawWord_ = true;
+  in_.sawWord = true;
   Keep(c);
   return false;
 }
@@ -80,140 +80,143 @@ bool Layout::Starts(unsigned char c) {
 // first word stands apart start one; an indented line after an attribution goes on it; a line
 // of text goes on one whose second line has its indent, and may be the second line itself.
 void Layout::Settle(bool label) {
-  head_ = length_ >= indent_ + 2 && line_[indent_] == '-' && line_[indent_ + 1] == '-';
+  in_.head = in_.length >= in_.indent + 2 && in_.text[in_.indent] == '-' &&
+             in_.text[in_.indent + 1] == '-';
   bool goesOn = false;
-  if (!head_ && !label) {
-    if (paragraph_ == Paragraph::kText)
-      goesOn = paragraphLines_ == 1 || indent_ == bodyIndent_;
-    else if (paragraph_ == Paragraph::kAttribution)
-      goesOn = indent_ > 0;
+  if (!in_.head && !label) {
+    if (par_.kind == Paragraph::kText)
+      goesOn = par_.lines == 1 || in_.indent == par_.bodyIndent;
+    else if (par_.kind == Paragraph::kAttribution)
+      goesOn = in_.indent > 0;
   }
   if (goesOn) {
-    if (paragraph_ == Paragraph::kText && paragraphLines_ == 1) SetBodyIndent(indent_);
+    if (par_.kind == Paragraph::kText && par_.lines == 1) SetBodyIndent(in_.indent);
   } else {
     EndParagraph();
-    paragraph_ = head_ ? Paragraph::kAttribution : Paragraph::kText;
-    firstIndent_ = indent_;
+    par_.kind = in_.head ? Paragraph::kAttribution : Paragraph::kText;
+    par_.firstIndent = in_.indent;
     // The lines after a label line up with the text after it.
-    bodyIndent_ = label ? length_ + blanksBeyond_ : indent_;
-    paragraphLines_ = 0;
+    par_.bodyIndent = label ? in_.length + in_.blanksBeyond : in_.indent;
+    par_.lines = 0;
   }
-  ++paragraphLines_;
-  if (head_) {  // set flush right, its indent goes
-    length_ -= indent_;
-    std::memmove(line_.data(), line_.data() + indent_, length_);
+  ++par_.lines;
+  if (in_.head) {  // set flush right, its indent goes
+    in_.length -= in_.indent;
+    std::memmove(in_.text.data(), in_.text.data() + in_.indent, in_.length);
   }
-  mode_ = filling_ ? Mode::kFilled : Mode::kKept;
-  if (filling_) {
-    FillWith(line_.data(), length_);
-    gap_ += blanksBeyond_;
+  in_.mode = par_.filling ? Mode::kFilled : Mode::kKept;
+  if (par_.filling) {
+    FillWith(in_.text.data(), in_.length);
+    fill_.gap += in_.blanksBeyond;
   }
 }
 
 // The second line tells the indent of the lines after the first; a line already filled
 // with another is filled again.
 void Layout::SetBodyIndent(std::size_t indent) {
-  if (!filling_ || filledLines_ == 0 || filledLength_ == 0) {
-    bodyIndent_ = indent;
+  if (!par_.filling || fill_.lines == 0 || fill_.length == 0) {
+    par_.bodyIndent = indent;
     return;
   }
   std::array<char, kLineRoom> words;
-  const std::size_t from = IndentOf(filledLines_);
-  const std::size_t size = filledLength_ - from;
-  std::memcpy(words.data(), filled_.data() + from, size);
-  bodyIndent_ = indent;
-  filledLength_ = 0;
-  const std::size_t gap = gap_;
-  gap_ = 0;
+  const std::size_t from = IndentOf(fill_.lines);
+  const std::size_t size = fill_.length - from;
+  std::memcpy(words.data(), fill_.text.data() + from, size);
+  par_.bodyIndent = indent;
+  fill_.length = 0;
+  const std::size_t gap = fill_.gap;
+  fill_.gap = 0;
   FillWith(words.data(), size);
   EndWord();
-  gap_ = gap;
+  fill_.gap = gap;
 }
 
 void Layout::Keep(unsigned char c) {
-  if (length_ < line_.size() && blanksBeyond_ == 0)
-    line_[length_++] = static_cast<char>(c);
+  if (in_.length < in_.text.size() && in_.blanksBeyond == 0)
+    in_.text[in_.length++] = static_cast<char>(c);
   else if (c == ' ')
-    ++blanksBeyond_;
+    ++in_.blanksBeyond;
 }
 
 // The widest a line may be kept: the box, less the blanks it will be moved right by. An
 // attribution ends a column short of the box's last.
 std::size_t Layout::Limit() const {
-  if (head_) return kAttributionEnd;
+  if (in_.head) return kAttributionEnd;
   return kBoxWidth - static_cast<std::size_t>(TextLineShift(
-                         line_.data(), static_cast<long>(std::min<std::size_t>(length_, 5))));
+                         in_.text.data(), static_cast<long>(std::min<std::size_t>(in_.length, 5))));
 }
 
 void Layout::EndLine() {
-  if (mode_ == Mode::kStarting) {
-    if (!sawWord_) {  // a blank line
+  if (in_.mode == Mode::kStarting) {
+    if (!in_.sawWord) {  // a blank line
       EndParagraph();
-      emit_(context_, line_.data(), 0);
+      emit_(context_, in_.text.data(), 0);
       return;
     }
     Settle(false);
   }
-  if (mode_ == Mode::kFilled) {
-    const bool hyphen = wordLength_ >= 2 && wordText_[wordLength_ - 1] == '-';
+  if (in_.mode == Mode::kFilled) {
+    const bool hyphen = fill_.wordLength >= 2 && fill_.word[fill_.wordLength - 1] == '-';
     EndWord();
-    gap_ = hyphen ? 0 : 1;
+    fill_.gap = hyphen ? 0 : 1;
   } else {
     Hold();
   }
-  if (paragraph_ == Paragraph::kText && !wide_ && TrimmedSize(line_.data(), length_) < kShortLine)
+  if (par_.kind == Paragraph::kText && !in_.wide &&
+      TrimmedSize(in_.text.data(), in_.length) < kShortLine)
     EndParagraph();
 }
 
 // A line that fits is held back until its paragraph is known to fit too.
 void Layout::Hold() {
-  if (heldCount_ == kHeldLines) EmitHeld();  // a quote this tall is left out anyway
-  if (heldCount_ == 0) heldHead_ = head_;
-  const std::size_t size = TrimmedSize(line_.data(), length_);
-  std::memcpy(held_.data() + static_cast<std::size_t>(heldCount_) * kBoxWidth, line_.data(), size);
-  heldLengths_[static_cast<std::size_t>(heldCount_++)] = static_cast<std::uint8_t>(size);
+  if (par_.heldCount == kHeldLines) EmitHeld();  // a quote this tall is left out anyway
+  if (par_.heldCount == 0) par_.heldHead = in_.head;
+  const std::size_t size = TrimmedSize(in_.text.data(), in_.length);
+  std::memcpy(par_.held.data() + static_cast<std::size_t>(par_.heldCount) * kBoxWidth,
+              in_.text.data(), size);
+  par_.heldLengths[static_cast<std::size_t>(par_.heldCount++)] = static_cast<std::uint8_t>(size);
 }
 
 void Layout::EmitHeld() {
-  for (int k = 0; k < heldCount_; ++k)
-    EmitLine(held_.data() + static_cast<std::size_t>(k) * kBoxWidth,
-             heldLengths_[static_cast<std::size_t>(k)], heldHead_ && k == 0);
-  heldCount_ = 0;
-  heldHead_ = false;
+  for (int k = 0; k < par_.heldCount; ++k)
+    EmitLine(par_.held.data() + static_cast<std::size_t>(k) * kBoxWidth,
+             par_.heldLengths[static_cast<std::size_t>(k)], par_.heldHead && k == 0);
+  par_.heldCount = 0;
+  par_.heldHead = false;
 }
 
 void Layout::EndParagraph() {
-  if (filling_) {
+  if (par_.filling) {
     EndWord();
-    if (filledLength_ > 0) EmitFilled();
-    filling_ = false;
-    gap_ = 0;
+    if (fill_.length > 0) EmitFilled();
+    par_.filling = false;
+    fill_.gap = 0;
   } else {
     EmitHeld();
   }
-  paragraph_ = Paragraph::kNone;
+  par_.kind = Paragraph::kNone;
 }
 
 // The line being kept is too wide: its paragraph so far, held lines and all, is filled anew,
 // and so is the rest of it. The next line's first word follows after one blank, or, after a
 // word broken at a hyphen, right after it.
 void Layout::StartFilling() {
-  filling_ = true;
-  mode_ = Mode::kFilled;
-  filledLength_ = wordLength_ = gap_ = 0;
-  filledLines_ = 0;
-  for (int k = 0; k < heldCount_; ++k) {
-    const char* held = held_.data() + static_cast<std::size_t>(k) * kBoxWidth;
-    const std::size_t size = heldLengths_[static_cast<std::size_t>(k)];
+  par_.filling = true;
+  in_.mode = Mode::kFilled;
+  fill_.length = fill_.wordLength = fill_.gap = 0;
+  fill_.lines = 0;
+  for (int k = 0; k < par_.heldCount; ++k) {
+    const char* held = par_.held.data() + static_cast<std::size_t>(k) * kBoxWidth;
+    const std::size_t size = par_.heldLengths[static_cast<std::size_t>(k)];
     FillWith(held, size);
     const bool hyphen = size >= 2 && held[size - 1] == '-' && held[size - 2] != ' ';
     EndWord();
-    gap_ = hyphen ? 0 : 1;
+    fill_.gap = hyphen ? 0 : 1;
   }
-  heldCount_ = 0;
-  heldHead_ = false;
-  FillWith(line_.data(), length_);
-  gap_ += blanksBeyond_;
+  par_.heldCount = 0;
+  par_.heldHead = false;
+  FillWith(in_.text.data(), in_.length);
+  fill_.gap += in_.blanksBeyond;
 }
 
 // A line's words, its indent left out.
@@ -225,74 +228,75 @@ void Layout::FillWith(const char* text, std::size_t size) {
 
 // The indent of a filled line: the first line's for the first, the second's for the rest.
 std::size_t Layout::IndentOf(int filledLine) const {
-  if (paragraph_ == Paragraph::kAttribution) return 0;
-  return std::min(filledLine == 0 ? firstIndent_ : bodyIndent_, kMaxIndent);
+  if (par_.kind == Paragraph::kAttribution) return 0;
+  return std::min(filledLine == 0 ? par_.firstIndent : par_.bodyIndent, kMaxIndent);
 }
 
 void Layout::Fill(unsigned char c) {
   if (c == ' ') {
     EndWord();
-    if (gap_ < filled_.size()) ++gap_;
+    if (fill_.gap < fill_.text.size()) ++fill_.gap;
     return;
   }
-  wordText_[wordLength_++] = static_cast<char>(c);
+  fill_.word[fill_.wordLength++] = static_cast<char>(c);
   // The line the word would start, should it not fit on the one being filled.
-  const int line = filledLines_ + (filledLength_ > 0 ? 1 : 0);
+  const int line = fill_.lines + (fill_.length > 0 ? 1 : 0);
   const std::size_t indent = IndentOf(line);
-  const std::size_t alone = indent + wordLength_;
+  const std::size_t alone = indent + fill_.wordLength;
   if (alone <= kFastColumns) return;
   std::array<char, 5> start;  // of a line that holds the word alone
   for (std::size_t k = 0; k < start.size(); ++k)
-    start[k] = k < indent ? ' ' : k - indent < wordLength_ ? wordText_[k - indent] : '\0';
+    start[k] = k < indent ? ' ' : k - indent < fill_.wordLength ? fill_.word[k - indent] : '\0';
   if (alone <= FilledLimit(start.data(), std::min(alone, start.size()))) return;
   // Too long for a line of its own: it fills one and goes on on the next.
-  if (filledLength_ > 0) EmitFilled();
-  const std::size_t fits = wordLength_ - 1;
-  std::fill_n(filled_.data(), indent, ' ');
-  std::memcpy(filled_.data() + indent, wordText_.data(), fits);
-  filledLength_ = indent + fits;
+  if (fill_.length > 0) EmitFilled();
+  const std::size_t fits = fill_.wordLength - 1;
+  std::fill_n(fill_.text.data(), indent, ' ');
+  std::memcpy(fill_.text.data() + indent, fill_.word.data(), fits);
+  fill_.length = indent + fits;
   EmitFilled();
-  wordText_[0] = wordText_[fits];
-  wordLength_ = 1;
-  gap_ = 0;
+  fill_.word[0] = fill_.word[fits];
+  fill_.wordLength = 1;
+  fill_.gap = 0;
 }
 
 // The word goes on the line being filled if it fits there, else it starts the next.
 void Layout::EndWord() {
-  if (wordLength_ == 0) return;
-  if (filledLength_ > 0) {
-    const std::size_t size = filledLength_ + gap_ + wordLength_;
-    if (size <= filled_.size()) {
-      std::fill_n(filled_.data() + filledLength_, gap_, ' ');
-      std::memcpy(filled_.data() + filledLength_ + gap_, wordText_.data(), wordLength_);
-      if (size <= FilledLimit(filled_.data(), size)) {
-        filledLength_ = size;
-        wordLength_ = gap_ = 0;
+  if (fill_.wordLength == 0) return;
+  if (fill_.length > 0) {
+    const std::size_t size = fill_.length + fill_.gap + fill_.wordLength;
+    if (size <= fill_.text.size()) {
+      std::fill_n(fill_.text.data() + fill_.length, fill_.gap, ' ');
+      std::memcpy(fill_.text.data() + fill_.length + fill_.gap, fill_.word.data(),
+                  fill_.wordLength);
+      if (size <= FilledLimit(fill_.text.data(), size)) {
+        fill_.length = size;
+        fill_.wordLength = fill_.gap = 0;
         return;
       }
     }
     EmitFilled();
   }
-  const std::size_t indent = IndentOf(filledLines_);
-  std::fill_n(filled_.data(), indent, ' ');
-  std::memcpy(filled_.data() + indent, wordText_.data(), wordLength_);
-  filledLength_ = indent + wordLength_;
-  wordLength_ = gap_ = 0;
+  const std::size_t indent = IndentOf(fill_.lines);
+  std::fill_n(fill_.text.data(), indent, ' ');
+  std::memcpy(fill_.text.data() + indent, fill_.word.data(), fill_.wordLength);
+  fill_.length = indent + fill_.wordLength;
+  fill_.wordLength = fill_.gap = 0;
 }
 
 // The widest a filled line may be: an attribution's lines end a column short of the box, and
 // are moved right by two blanks at least unless they start with "--".
 std::size_t Layout::FilledLimit(const char* line, std::size_t size) const {
-  if (paragraph_ == Paragraph::kAttribution)
+  if (par_.kind == Paragraph::kAttribution)
     return size >= 2 && line[0] == '-' && line[1] == '-' ? kAttributionEnd : kAttributionEnd - 2;
   const long known = static_cast<long>(std::min<std::size_t>(size, 5));
   return kBoxWidth - static_cast<std::size_t>(TextLineShift(line, known));
 }
 
 void Layout::EmitFilled() {
-  EmitLine(filled_.data(), filledLength_, paragraph_ == Paragraph::kAttribution);
-  filledLength_ = 0;
-  ++filledLines_;
+  EmitLine(fill_.text.data(), fill_.length, par_.kind == Paragraph::kAttribution);
+  fill_.length = 0;
+  ++fill_.lines;
 }
 
 void Layout::EmitLine(const char* line, std::size_t size, bool flushRight) {

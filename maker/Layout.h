@@ -30,8 +30,8 @@ class Layout {
   void BeginLine();
   // One character of the code page; blanks stand for TABs already.
   void Put(unsigned char c) {
-    if (mode_ == Mode::kKept && length_ < kFastColumns) {
-      line_[length_++] = static_cast<char>(c);
+    if (in_.mode == Mode::kKept && in_.length < kFastColumns) {
+      in_.text[in_.length++] = static_cast<char>(c);
       return;
     }
     PutSlowly(c);
@@ -88,31 +88,39 @@ class Layout {
   bool drawn_ = false;
 
   // The line being read, as far as it can be kept.
-  Mode mode_ = Mode::kStarting;
-  std::array<char, kLineRoom> line_;
-  std::size_t length_ = 0;
-  std::size_t blanksBeyond_ = 0;  // blanks past the room of line_
-  std::size_t indent_ = 0;
-  bool sawWord_ = false;       // the line's first word has started
-  std::size_t afterWord_ = 0;  // blanks after it
-  bool head_ = false;          // the line starts an attribution
-  bool wide_ = false;          // the line is wider than the box
-
+  struct InputLine {
+    Mode mode = Mode::kStarting;
+    std::array<char, kLineRoom> text;
+    std::size_t length = 0;
+    std::size_t blanksBeyond = 0;  // blanks past the room of text
+    std::size_t indent = 0;
+    bool sawWord = false;       // the line's first word has started
+    std::size_t afterWord = 0;  // blanks after it
+    bool head = false;          // the line starts an attribution
+    bool wide = false;          // the line is wider than the box
+  };
   // The paragraph: its lines held back while they fit, or the line being filled.
-  Paragraph paragraph_ = Paragraph::kNone;
-  std::size_t firstIndent_ = 0;
-  std::size_t bodyIndent_ = 0;  // of its lines after the first
-  int paragraphLines_ = 0;
-  bool filling_ = false;
-  std::array<char, kHeldLines * kBoxWidth> held_;
-  std::array<std::uint8_t, kHeldLines> heldLengths_;
-  int heldCount_ = 0;
-  bool heldHead_ = false;  // the first line held starts an attribution
-
-  std::array<char, 2 * kLineRoom> filled_;
-  std::size_t filledLength_ = 0;
-  int filledLines_ = 0;
-  std::array<char, kLineRoom> wordText_;
-  std::size_t wordLength_ = 0;
-  std::size_t gap_ = 0;  // blanks between the last word and the next
+  struct HeldParagraph {
+    Paragraph kind = Paragraph::kNone;
+    std::size_t firstIndent = 0;
+    std::size_t bodyIndent = 0;  // of its lines after the first
+    int lines = 0;
+    bool filling = false;
+    std::array<char, kHeldLines * kBoxWidth> held;
+    std::array<std::uint8_t, kHeldLines> heldLengths;
+    int heldCount = 0;
+    bool heldHead = false;  // the first line held starts an attribution
+  };
+  // The line being filled anew and the word being read into it.
+  struct FilledLine {
+    std::array<char, 2 * kLineRoom> text;
+    std::size_t length = 0;
+    int lines = 0;
+    std::array<char, kLineRoom> word;
+    std::size_t wordLength = 0;
+    std::size_t gap = 0;  // blanks between the last word and the next
+  };
+  InputLine in_;
+  HeldParagraph par_;
+  FilledLine fill_;
 };

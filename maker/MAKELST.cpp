@@ -71,6 +71,8 @@ bool ParseNumber(std::string_view text, std::uint64_t low, std::uint64_t high,
 }
 
 // Reads the options; the FILEs are left at the start of argv, and their count is returned.
+// One branch for each option, in the order of the usage: a table, longer than a function
+// should be for that reason alone.
 int ParseOptions(int argc, char** argv, MakeOptions& options) {
   int files = 0;
   OptionReader args(argc, argv);
@@ -123,33 +125,8 @@ std::string_view Plural(std::uint64_t count, std::string_view one, std::string_v
   return count == 1 ? one : more;
 }
 
-void WriteSummary(const MakeOptions& options, const MakeResult& result) {
-  Text line;
-  line << result.written << Plural(result.written, " quote", " quotes") << ", ";
-  line.Quote(options.start);
-  if (result.written > 1) {
-    line << " to ";
-    line.Quote(options.start + result.written - 1);
-  }
-  line << ", written to " << (options.output != nullptr ? options.output : "standard output");
-  if (options.shuffle) line << " in an order shuffled with seed " << options.seed;
-  Say(line.View());
-  if (options.start > 1)
-    SayWarning(
-        "the library has no quote 0001: the generator starts from 0001 and comes back to it "
-        "after the last quote, and shows an empty box there");
-  if (result.LeftOutTotal() > 0) {
-    Text out;
-    out << "left out:";
-    const char* comma = "";
-    for (std::size_t k = 0; k < result.leftOut.size(); ++k) {
-      if (result.leftOut[k] == 0) continue;
-      out << comma << " " << result.leftOut[k] << " ";
-      DescribeLeftOut(out, static_cast<LeftOutReason>(k), options, true);
-      comma = ",";
-    }
-    Say(out.View());
-  }
+// What was changed in the quotes written: one count for each kind of change.
+void WriteCounts(const MakeResult& result) {
   Text counts;
   counts << result.counts.wrapped
          << Plural(result.counts.wrapped, " line wrapped, ", " lines wrapped, ")
@@ -170,6 +147,29 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
            << Plural(result.counts.separated, " character", " characters")
            << " set apart so as not to read as UTF-8";
   Say(counts.View());
+}
+
+void WriteSummary(const MakeOptions& options, const MakeResult& result) {
+  Text line;
+  line << result.written << Plural(result.written, " quote", " quotes") << ", ";
+  line.Quote(options.start);
+  if (result.written > 1) {
+    line << " to ";
+    line.Quote(options.start + result.written - 1);
+  }
+  line << ", written to " << (options.output != nullptr ? options.output : "standard output");
+  if (options.shuffle) line << " in an order shuffled with seed " << options.seed;
+  Say(line.View());
+  if (options.start > 1)
+    SayWarning(
+        "the library has no quote 0001: the generator starts from 0001 and comes back to it "
+        "after the last quote, and shows an empty box there");
+  if (result.leftOut.Total() > 0) {
+    Text out;
+    WriteLeftOutSummary(out, result.leftOut, options);
+    Say(out.View());
+  }
+  WriteCounts(result);
 }
 
 }  // namespace

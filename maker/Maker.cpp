@@ -1,128 +1,149 @@
 #include "maker/Maker.h"
 
-#include <cstring>
-#include <string_view>
-
 #include "library/Text.h"
 #include "platform/Console.h"
 #include "platform/Diagnostics.h"
 
-Maker::Maker() : composer_(Receive, this) {}
-
 MakeResult Maker::Run(const MakeOptions& options) {
   options_ = &options;
-  telling_ = options.shuffle ? Telling::kAllButNoRoom : Telling::kAll;
-  draw_ = Draw{};
-  composer_.SetSeparating(false);
-  encoder_.Init(*options.codePage);
-  StartReading();
+  result_ = MakeResult{};
+  draw_ = QuoteDraw{};
+  if (!writer_.Open(options)) return result_;
+  const bool done = writer_.End(ReadAll());
+  result_.status = !done ? 2 : result_.leftOut.Total() > 0 ? 1 : 0;
+  return result_;
+}
 
-  FileHandle file = StandardOutput();
-  bool scratch = false;
-  if (options.output != nullptr) {
-    if (!FollowLinks(options.output, target_.data(), target_.size())) {
-      SayFailure("cannot write", options.output, LastFailure());
-      return result_;
-    }
-    if (!IsOrdinaryOrMissing(target_.data())) {
-      Text message;
-      message << target_.data() << " is not an ordinary file, which -o would replace";
-      Say(message.View());
-      return result_;
-    }
-    // The generator's rules: a read-only library is refused, and one that can only be written
-    // over in place (a second hard link) is written whole first, since it may be an input.
-    if (!replacement_.Begin(target_.data())) {
-      SayFailure("cannot write", target_.data(), replacement_.failure());
-      return result_;
-    }
-    file = replacement_.file();
-  }
-  if (options.output == nullptr || replacement_.inPlace()) {
-    // the library may be written more than once before it is finished
-    file = OpenScratch();
-    if (file == kNoFile) {
-      SayFailure("cannot create a temporary file to write", "the library", LastFailure());
-      return result_;
-    }
-    scratch = true;
-  }
-  out_.Attach(file);
-
-  bool done = ReadInputs();
+// The passes of Pass.h, each where it is needed.
+bool Maker::ReadAll() {
+  bool done = Read(Pass::kFirst);
   if (done && result_.written == 0) {
     Say("no quote to write: nothing was written");
     done = false;
   }
-  if (done && options.shuffle && result_.LeftOut(LeftOutReason::kNoRoom) > 0) {
-    PrepareDraw();
-    telling_ = Telling::kOnlyNoRoom;
-    done = ReadAgain(file);
+  const std::uint64_t noRoom = result_.leftOut[LeftOutReason::kNoRoom];
+  if (done && options_->shuffle && noRoom > 0) {
+    draw_ = QuoteDraw(static_cast<std::uint64_t>(result_.written) + noRoom,
+                      static_cast<std::uint64_t>(kNumbers - options_->start));
+    done = writer_.Restart() && Read(Pass::kDrawing);
   }
-  if (done && writtenHigh_ && writtenUtf8_) {
-    composer_.SetSeparating(true);
-    telling_ = Telling::kNothing;
-    done = ReadAgain(file);
-  }
-  if (standardInputCopy_ != kNoFile) {
-    CloseFile(standardInputCopy_);
-    standardInputCopy_ = kNoFile;
-  }
-  if (done) done = Finish(file, scratch);
-  if (scratch) CloseFile(file);
-  // A library written over in place is cut to empty only where the copy into it failed.
-  if (options.output != nullptr && !done) replacement_.Abandon();
-  result_.counts = composer_.counts();
-  result_.counts.shifted += lstShifted_;
-  if (!done) {
-    result_.status = 2;
-    return result_;
-  }
-  result_.status = result_.LeftOutTotal() > 0 ? 1 : 0;
-  return result_;
+  if (done && writer_.ReadsAsUtf8()) done = writer_.Restart() && Read(Pass::kSeparating);
+  source_.EndRun();
+  return done;
 }
 
-// What each reading of the inputs starts from.
-void Maker::StartReading() {
+bool Maker::Read(Pass pass) {
+  pass_ = pass;
   result_ = MakeResult{};
-  composer_.ResetCounts();
-  lstShifted_ = 0;
-  lstKind_ = LstKind::kNone;
   next_ = options_->start;
-  entry_.open = false;
-  draw_.seen = draw_.taken = 0;
-  drawRandom_ = SplitMix(~options_->seed);
-  writtenUtf8_ = true;
-  writtenHigh_ = false;
-}
-
-bool Maker::ReadInputs() {
+  draw_.Restart(options_->seed);
+  splitter_.Start(*options_, pass == Pass::kSeparating);
+  renumberer_.Start(*options_, writer_);
   const char* const standardInput[] = {"-"};
   const char* const* inputs = options_->inputCount > 0 ? options_->inputs : standardInput;
   const int count = options_->inputCount > 0 ? options_->inputCount : 1;
   bool done = true;
   for (int k = 0; k < count && done; ++k) done = ReadInput(inputs[k]);
+  result_.written = writer_.written();
+  result_.transliterated = splitter_.transliterated();
+  result_.questionMarks = splitter_.questionMarks();
+  result_.counts = splitter_.counts();
+  result_.counts.shifted += renumberer_.shifted();
   return done;
 }
 
-// The quotes written are to be drawn over all that could be written.
-void Maker::PrepareDraw() {
-  draw_ = Draw{};
-  draw_.on = true;
-  draw_.quotes =
-      static_cast<std::uint64_t>(result_.written) + result_.LeftOut(LeftOutReason::kNoRoom);
-  draw_.wanted = static_cast<std::uint64_t>(kNumbers - options_->start);
+bool Maker::ReadInput(const char* name) {
+  inputName_ = name;
+  switch (source_.Open(name, *options_, TellsNotes(pass_))) {
+    case InputSource::Opened::kPassedOver:
+      return true;
+    case InputSource::Opened::kFailed:
+      return false;
+    case InputSource::Opened::kText:
+      break;
+  }
+  splitter_.BeginInput(source_.utf8());
+  ReadLines();
+  return source_.Close(TellsNotes(pass_));
 }
 
-// The library written so far goes, and the inputs are read once more.
-bool Maker::ReadAgain(FileHandle file) {
-  const bool flushed = out_.Flush();
-  if (!flushed || !Rewind(file) || !CutFile(file)) {
-    SayFailure("cannot write", options_->output != nullptr ? target_.data() : "a temporary file",
-               flushed ? LastFailure() : out_.failure());
-    return false;
+void Maker::ReadLines() {
+  bool atStart = true;
+  bool first = true;
+  lineNumber_ = 0;
+  const char* bytes = nullptr;
+  for (long got; (got = source_.ReadPiece(bytes)) >= 0;) {
+    if (atStart) ++lineNumber_;
+    auto size = static_cast<std::size_t>(got);
+    if (first && StartsWithByteOrderMark(bytes, size)) {
+      bytes += kByteOrderMarkSize;
+      size -= kByteOrderMarkSize;
+    }
+    first = false;
+    const bool ends = source_.AtLineStart();
+    if (atStart)
+      LineStart(bytes, size);
+    else
+      Feed(bytes, size);
+    if (ends) EndLine();
+    atStart = ends;
   }
-  out_.Attach(file);
-  StartReading();
-  return ReadInputs();
+  if (!atStart) EndLine();
+  // Entries end with their file; so does a quote of a library whose terminator is missing.
+  EndInput();
+}
+
+void Maker::LineStart(const char* bytes, std::size_t size) {
+  if (options_->from == InputFormat::kLst)
+    renumberer_.LineStart(bytes, size, lineNumber_, next_);
+  else if (splitter_.LineStart(bytes, size, lineNumber_))
+    Settle(splitter_.End());
+}
+
+void Maker::Feed(const char* bytes, std::size_t size) {
+  if (options_->from == InputFormat::kLst)
+    renumberer_.Feed(bytes, size);
+  else
+    splitter_.Feed(bytes, size);
+}
+
+void Maker::EndLine() {
+  if (options_->from == InputFormat::kLst) {
+    if (renumberer_.EndLine()) Settle(renumberer_.End());
+  } else if (splitter_.EndLine()) {
+    Settle(splitter_.End());
+  }
+}
+
+void Maker::EndInput() {
+  if (options_->from == InputFormat::kLst) {
+    if (renumberer_.EndInput()) Settle(renumberer_.End());
+  } else if (splitter_.EndInput()) {
+    Settle(splitter_.End());
+  }
+}
+
+// A quote has ended: it is written under the next number, or left out.
+void Maker::Settle(const EndedQuote& quote) {
+  if (quote.fault) {
+    LeftOut(*quote.fault, quote.firstLine);
+  } else if (quote.lines == 0) {
+    // an entry of blank lines is none
+  } else if (next_ >= kNumbers || !draw_.Takes()) {
+    LeftOut(LeftOutReason::kNoRoom, quote.firstLine);
+  } else if (options_->from == InputFormat::kLst) {
+    renumberer_.Write(next_++);
+  } else {
+    splitter_.Write(next_++, writer_);
+  }
+}
+
+// Counts a quote left out and, the first hundred of a reason, says where it stands, where the
+// pass names such quotes.
+void Maker::LeftOut(LeftOutReason reason, std::uint64_t firstLine) {
+  if (!result_.leftOut.Count(reason) || !TellsLeftOut(pass_, options_->shuffle, reason)) return;
+  Text where;
+  where << NameOf(inputName_) << ":" << firstLine << ": left out: ";
+  DescribeLeftOut(where, reason, *options_, false);
+  Say(where.View());
 }

@@ -1,12 +1,9 @@
-// An old library numbered anew: read as the generator reads it, a quote's text running from
-// its header to the next line that starts with a tilde, whatever its lines start with. Only
-// the numbers of the headers change; every other line is copied byte for byte, but for the
-// blanks that keep a line from being found first as the header of a later quote.
+#include "maker/Renumber.h"
+
 #include <cstring>
 
 #include "library/Format.h"
 #include "library/Text.h"
-#include "maker/Maker.h"
 
 namespace {
 
@@ -15,115 +12,130 @@ constexpr std::size_t kNoLine = ~std::size_t{0};
 
 }  // namespace
 
+void Renumberer::Start(const MakeOptions& options, LibraryWriter& out) {
+  options_ = &options;
+  out_ = &out;
+  quote_ = Quote{};
+  kind_ = Kind::kNone;
+  shifted_ = 0;
+}
+
 // Whether a line with these first bytes would match a number whose header is still to come:
 // any number when the numbers are to be shuffled, else one above `last`.
-bool Maker::MatchesLater(const char* line, std::size_t size, int last) const {
+bool Renumberer::MatchesLater(const char* line, std::size_t size, int last) const {
   const int number = HeaderNumber(line, static_cast<long>(size));
   return number >= 0 && (options_->shuffle || number > last);
 }
 
-void Maker::LstLineStart(const char* bytes, std::size_t size) {
-  lstKind_ = LstKind::kNone;
-  if (!entry_.open && StartsWithAtSign(bytes, static_cast<long>(size))) {
-    BeginEntry();
-    lstUsed_ = 0;
-    lstOverflow_ = false;
+void Renumberer::LineStart(const char* bytes, std::size_t size, std::uint64_t lineNumber,
+                           int next) {
+  kind_ = Kind::kNone;
+  if (!quote_.open && StartsWithAtSign(bytes, static_cast<long>(size))) {
+    quote_ = Quote{.open = true, .firstLine = lineNumber};
+    used_ = 0;
+    overflow_ = false;
     std::size_t skip = 1;  // the old number goes, what follows it stays
     while (skip < 5 && skip < size && IsDigit(bytes[skip])) ++skip;
-    lstKind_ = LstKind::kHeader;
-    LstStore(bytes + skip, size - skip);
-  } else if (entry_.open && size > 0 && IsTerminator(bytes)) {
-    lstKind_ = LstKind::kTerminator;
-    lstStart_ = lstUsed_;
-    LstStore(bytes, size);
-  } else if (entry_.open) {
-    lstKind_ = LstKind::kText;
-    lstStart_ = lstUsed_;
-    LstStore(bytes, size);
-  } else {  // outside every quote: written as it comes, after the quotes before it
-    lstKind_ = LstKind::kOutside;
+    kind_ = Kind::kHeader;
+    Store(bytes + skip, size - skip);
+  } else if (quote_.open) {
+    kind_ = size > 0 && IsTerminator(bytes) ? Kind::kTerminator : Kind::kText;
+    start_ = used_;
+    Store(bytes, size);
+  } else {
+    kind_ = Kind::kOutside;
     const int shift =
-        MatchesLater(bytes, size, next_ - 1) ? OutsideLineShift(bytes, static_cast<long>(size)) : 0;
-    if (shift > 0) ++lstShifted_;
-    out_.PutRepeated(' ', static_cast<std::size_t>(shift));
-    out_.Write({bytes, size});
+        MatchesLater(bytes, size, next - 1) ? OutsideLineShift(bytes, static_cast<long>(size)) : 0;
+    if (shift > 0) ++shifted_;
+    out_->PutRepeated(' ', static_cast<std::size_t>(shift));
+    out_->Write({bytes, size});
   }
 }
 
-void Maker::LstFeed(const char* bytes, std::size_t size) {
-  if (lstKind_ == LstKind::kOutside)
-    out_.Write({bytes, size});
-  else if (lstKind_ != LstKind::kNone)
-    LstStore(bytes, size);
+void Renumberer::Feed(const char* bytes, std::size_t size) {
+  if (kind_ == Kind::kOutside)
+    out_->Write({bytes, size});
+  else if (kind_ != Kind::kNone)
+    Store(bytes, size);
 }
 
-void Maker::LstStore(const char* bytes, std::size_t size) {
-  if (lstUsed_ + size > lstText_.size()) {
-    lstOverflow_ = true;
+void Renumberer::Store(const char* bytes, std::size_t size) {
+  if (used_ + size > text_.size()) {
+    overflow_ = true;
     return;
   }
-  std::memcpy(lstText_.data() + lstUsed_, bytes, size);
-  lstUsed_ += size;
+  std::memcpy(text_.data() + used_, bytes, size);
+  used_ += size;
 }
 
-void Maker::LstEndLine() {
-  switch (lstKind_) {
-    case LstKind::kNone:
-      return;
-    case LstKind::kOutside:
-      out_.Put('\n');
+bool Renumberer::EndLine() {
+  const Kind kind = kind_;
+  kind_ = Kind::kNone;
+  switch (kind) {
+    case Kind::kNone:
       break;
-    case LstKind::kHeader:
-      lstHeaderEnd_ = lstUsed_;
-      lstTerminator_ = kNoLine;
+    case Kind::kOutside:
+      out_->Put('\n');
       break;
-    case LstKind::kText:
-      if (lstOverflow_) entry_.tooLarge = true;
-      if (entry_.lines == options_->maxLines) entry_.tooTall = true;
-      if (entry_.tooLarge || entry_.tooTall) break;
-      lstEnds_[static_cast<std::size_t>(entry_.lines++)] = lstUsed_;
+    case Kind::kHeader:
+      headerEnd_ = used_;
+      terminator_ = kNoLine;
       break;
-    case LstKind::kTerminator:
-      if (lstOverflow_) entry_.tooLarge = true;  // not even its terminator was kept
-      lstTerminator_ = lstStart_;
-      lstKind_ = LstKind::kNone;
-      EndEntry();
-      return;
+    case Kind::kText:
+      if (overflow_) quote_.tooLarge = true;
+      if (quote_.lines == options_->maxLines) quote_.tooTall = true;
+      if (quote_.tooLarge || quote_.tooTall) break;
+      ends_[static_cast<std::size_t>(quote_.lines++)] = used_;
+      break;
+    case Kind::kTerminator:
+      if (overflow_) quote_.tooLarge = true;  // not even its terminator was kept
+      terminator_ = start_;
+      return true;
   }
-  lstKind_ = LstKind::kNone;
+  return false;
 }
 
-void Maker::WriteLstEntry(int number) {
-  Text header;
-  header << "@";
-  header.Quote(number);
-  headerOffsets_[static_cast<std::size_t>(result_.written++)] = out_.Offset();
-  out_.Write(header.View());
-  WriteLine(lstText_.data(), lstHeaderEnd_);
-  std::size_t start = lstHeaderEnd_;
-  for (int k = 0; k < entry_.lines; ++k) {
-    const std::size_t end = lstEnds_[static_cast<std::size_t>(k)];
-    const char* line = lstText_.data() + start;
+EndedQuote Renumberer::End() {
+  quote_.open = false;
+  EndedQuote ended;
+  ended.firstLine = quote_.firstLine;
+  ended.lines = quote_.lines;
+  if (quote_.tooLarge)
+    ended.fault = LeftOutReason::kTooLarge;
+  else if (quote_.tooTall)
+    ended.fault = LeftOutReason::kTooTall;
+  else if (quote_.lines == 0)
+    ended.fault = LeftOutReason::kNoText;
+  return ended;
+}
+
+void Renumberer::Write(int number) {
+  out_->Header(number);
+  out_->Line(text_.data(), headerEnd_);
+  std::size_t start = headerEnd_;
+  for (int k = 0; k < quote_.lines; ++k) {
+    const std::size_t end = ends_[static_cast<std::size_t>(k)];
+    const char* line = text_.data() + start;
     const std::size_t size = end - start;
     const int shift =
         MatchesLater(line, size, number) ? TextLineShift(line, static_cast<long>(size)) : 0;
-    if (shift > 0) ++lstShifted_;
-    out_.PutRepeated(' ', static_cast<std::size_t>(shift));
-    WriteLine(line, size);
+    if (shift > 0) ++shifted_;
+    out_->PutRepeated(' ', static_cast<std::size_t>(shift));
+    out_->Line(line, size);
     start = end;
   }
-  if (lstTerminator_ == kNoLine) {  // the library ended without one
-    WriteLine("~", 1);
+  if (terminator_ == kNoLine) {  // the library ended without one
+    out_->Line("~", 1);
     return;
   }
   // A terminator whose characters 1 to 4 are digits would match that number: a blank after
   // the tilde keeps it from doing so.
-  const char* terminator = lstText_.data() + lstTerminator_;
-  const std::size_t size = lstUsed_ > lstTerminator_ ? lstUsed_ - lstTerminator_ : 1;
-  out_.Put('~');
+  const char* terminator = text_.data() + terminator_;
+  const std::size_t size = used_ > terminator_ ? used_ - terminator_ : 1;
+  out_->Put('~');
   if (MatchesLater(terminator, size, number)) {
-    out_.Put(' ');
-    ++lstShifted_;
+    out_->Put(' ');
+    ++shifted_;
   }
-  WriteLine(terminator + 1, size - 1);
+  out_->Line(terminator + 1, size - 1);
 }

@@ -38,7 +38,7 @@ QuoteStat FromBytes(const char* bytes, std::size_t count) {
   return record;
 }
 
-void AdvanceQuoteNumber(const std::array<char, 5>& from, std::array<char, 5>& to) {
+void AdvanceQuoteNumber(const QuoteNumber& from, QuoteNumber& to) {
   int k = 4;
   while (k >= 1 && from[k] == '9') --k;
   if (k == 0) {

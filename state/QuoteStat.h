@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "library/QuoteNumber.h"
+
 struct QuoteStat {
-  std::array<char, 5> qId;  // '@' and four digits, no terminator
-  int16_t qDay;             // day of the last change, day-encoded
-  int16_t qMon;             // month of the last change
-  int16_t runOpt;           // 1: new quote every run; anything else: once a day
+  QuoteNumber qId;
+  int16_t qDay;    // day of the last change, day-encoded
+  int16_t qMon;    // month of the last change
+  int16_t runOpt;  // 1: new quote every run; anything else: once a day
 };
 
 constexpr std::size_t kRecordSize = 11;
@@ -37,7 +39,7 @@ constexpr QuoteStat DefaultRecord() {
 // The number that follows the one in positions 1 to 4 of `from`, into positions 1 to 4 of
 // `to`: 9999 is followed by 0001, never by 0000. A character that is not a digit stays as it
 // is in the place where the carry stops.
-void AdvanceQuoteNumber(const std::array<char, 5>& from, std::array<char, 5>& to);
+void AdvanceQuoteNumber(const QuoteNumber& from, QuoteNumber& to);
 
 // The record as its 11 bytes: qId, then qDay, qMon and runOpt little-endian.
 RecordBytes ToBytes(const QuoteStat& record);

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/CodePageText.h"
+#include "checker/CodePageText.h"
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "platform/CodePageText.h"
+#include "checker/CodePageText.h"
 
 bool WriteShown(FileHandle file, const char* bytes, std::size_t size) {
   const CodePage& page = ShownCodePage();

@@ -1,0 +1,86 @@
+#include "maker/Splitter.h"
+
+void EntrySplitter::Start(const MakeOptions& options, bool separating) {
+  options_ = &options;
+  encoder_.Init(*options.codePage);
+  composer_.SetSeparating(separating);
+  composer_.ResetCounts();
+  transliterated_ = questionMarks_ = 0;
+  inLine_ = false;
+  // A quote left open by a pass that failed is not taken into the next.
+  if (entry_.open()) entry_.End(false);
+}
+
+bool EntrySplitter::LineStart(const char* bytes, std::size_t size, std::uint64_t lineNumber) {
+  if (options_->from == InputFormat::kLines) {
+    BeginEntry(lineNumber);
+  } else if (size == 1 && bytes[0] == '%') {
+    // A line of one byte arrives whole unless the data ends after it, without a line feed.
+    return entry_.open();
+  } else if (!entry_.open()) {
+    BeginEntry(lineNumber);
+  }
+  BeginLine();
+  Feed(bytes, size);
+  return false;
+}
+
+void EntrySplitter::BeginEntry(std::uint64_t lineNumber) {
+  entry_.Begin(lineNumber, options_->maxLines);
+  composer_.ClearDrawn();
+}
+
+void EntrySplitter::BeginLine() {
+  composer_.BeginLine();
+  inLine_ = true;
+  decoder_.Reset();
+}
+
+bool EntrySplitter::EndLine() {
+  if (!inLine_) return false;
+  if (decoder_.InSequence()) PutCodePoint('?');  // a sequence cut off by the line's end
+  composer_.EndLine();
+  inLine_ = false;
+  return options_->from == InputFormat::kLines && entry_.open();
+}
+
+EndedQuote EntrySplitter::End() {
+  composer_.EndQuote();
+  return entry_.End(composer_.drawn());
+}
+
+void EntrySplitter::Feed(const char* bytes, std::size_t size) {
+  if (!inLine_) return;
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+  const auto* end = at + size;
+  if (!utf8_) {
+    for (; at != end; ++at) composer_.Put(*at);
+    return;
+  }
+  for (; at != end; ++at) {
+    if (*at < 0x80 && !decoder_.InSequence())
+      composer_.Put(*at);
+    else
+      FeedUtf8(*at);
+  }
+}
+
+// The input was UTF-8 when checked; should it have changed since, what is not becomes "?".
+void EntrySplitter::FeedUtf8(unsigned char c) {
+  std::int32_t result = decoder_.Feed(c);
+  if (result == Utf8Decoder::kCut) {
+    PutCodePoint('?');
+    result = decoder_.Feed(c);
+  }
+  if (result == Utf8Decoder::kMore) return;
+  PutCodePoint(result >= 0 ? static_cast<std::uint32_t>(result) : '?');
+}
+
+void EntrySplitter::PutCodePoint(std::uint32_t codePoint) {
+  char bytes[Encoder::kMaxBytes];
+  Encoder::Form form = Encoder::Form::kItself;
+  const int size = encoder_.Encode(codePoint, bytes, form);
+  if (form == Encoder::Form::kTransliterated) ++transliterated_;
+  if (form == Encoder::Form::kQuestionMark) ++questionMarks_;
+  for (int k = 0; k < size; ++k) composer_.Put(static_cast<unsigned char>(bytes[k]));
+}

@@ -1,0 +1,61 @@
+// Fortune files and lists split into quotes (--from fortune: entries between lines of a single
+// %; --from lines: each line that is not empty), each line decoded and made ready for the box:
+// UTF-8 to the library's code page, then the composer and its layout, whose lines the entry
+// keeps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "library/Utf8.h"
+#include "maker/Composer.h"
+#include "maker/Encoder.h"
+#include "maker/Entry.h"
+#include "maker/MakeOptions.h"
+#include "maker/Quote.h"
+#include "maker/Writer.h"
+
+class EntrySplitter {
+ public:
+  EntrySplitter() : composer_(Receive, this) {}
+  EntrySplitter(const EntrySplitter&) = delete;
+  EntrySplitter& operator=(const EntrySplitter&) = delete;
+
+  // A pass starts; `separating` where characters that would read as UTF-8 are to be set apart.
+  void Start(const MakeOptions& options, bool separating);
+  // An input starts: UTF-8 to decode, or bytes of the library's code page.
+  void BeginInput(bool utf8) { utf8_ = utf8; }
+  // A line starts with these bytes. True where it ended a quote: End() then tells what it is.
+  bool LineStart(const char* bytes, std::size_t size, std::uint64_t lineNumber);
+  void Feed(const char* bytes, std::size_t size);
+  // True where the line ended a quote.
+  bool EndLine();
+  // The input ends; true where it ended a quote.
+  bool EndInput() const { return entry_.open(); }
+  EndedQuote End();
+  void Write(int number, LibraryWriter& out) const { entry_.Write(number, out); }
+  const Entry& entry() const { return entry_; }
+
+  Composer::Counts counts() const { return composer_.counts(); }
+  std::uint64_t transliterated() const { return transliterated_; }
+  std::uint64_t questionMarks() const { return questionMarks_; }  // characters the page lacks
+
+ private:
+  static void Receive(void* context, const char* line, std::size_t size) {
+    static_cast<EntrySplitter*>(context)->entry_.Store(line, size);
+  }
+  void BeginEntry(std::uint64_t lineNumber);
+  void BeginLine();
+  void FeedUtf8(unsigned char c);
+  void PutCodePoint(std::uint32_t codePoint);
+
+  const MakeOptions* options_ = nullptr;
+  Encoder encoder_;
+  Composer composer_;
+  Entry entry_;
+  bool utf8_ = false;
+  bool inLine_ = false;
+  Utf8Decoder decoder_;
+  std::uint64_t transliterated_ = 0;
+  std::uint64_t questionMarks_ = 0;
+};

@@ -1,0 +1,330 @@
+// The rules of the maker and the checker, in-process: a row is a text, the options, and the
+// quotes, characters or findings that the rule makes of it. The end-to-end tests check the
+// same programs as a sysop runs them; here a failing row shows the rule it breaks.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checker/LibraryCheck.h"
+#include "library/CodePage.h"
+#include "library/Text.h"
+#include "library/Utf8.h"
+#include "maker/Encoder.h"
+#include "maker/LeftOut.h"
+#include "maker/MakeOptions.h"
+#include "maker/Splitter.h"
+#include "support/Scratch.h"
+
+namespace {
+
+// ---- Quotes: the entry splitter, its decoding and encoding, the layout and the reasons.
+
+// Each quote that the splitter makes of `text`: its lines joined by "|", or "left out: " and
+// why. Lines end in a line feed; `utf8` is what the input source found the text to be.
+std::vector<std::string> Quotes(const std::string& text, const MakeOptions& options,
+                                bool utf8 = true) {
+  static EntrySplitter splitter;  // as large as a quote of 999 lines
+  std::vector<std::string> quotes;
+  const auto settle = [&](const EndedQuote& quote) {
+    if (quote.fault) {
+      Text reason;
+      DescribeLeftOut(reason, *quote.fault, options, false);
+      quotes.push_back("left out: " + std::string(reason.View()));
+      return;
+    }
+    if (quote.lines == 0) return;
+    std::string lines;
+    for (int k = 0; k < quote.lines; ++k) {
+      if (k > 0) lines += '|';
+      lines += splitter.entry().Line(k);
+    }
+    quotes.push_back(lines);
+  };
+  splitter.Start(options, false);
+  splitter.BeginInput(utf8);
+  std::uint64_t lineNumber = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (splitter.LineStart(text.data() + at, end - at, ++lineNumber)) settle(splitter.End());
+    if (splitter.EndLine()) settle(splitter.End());
+    at = end + 1;
+  }
+  if (splitter.EndInput()) settle(splitter.End());
+  return quotes;
+}
+
+struct QuoteCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> quotes;
+  InputFormat from = InputFormat::kFortune;
+  int codePage = 437;
+  int maxLines = 18;
+  bool utf8 = true;
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string Lines(int count, const std::string& line) {
+  std::string text;
+  for (int k = 0; k < count; ++k) text += line + "\n";
+  return text;
+}
+
+const std::string kTable =
+    Lines(3, "Name        | 1991        | Helsinki" + std::string(20, ' ') + "| yes      |");
+
+const QuoteCase kQuoteCases[] = {
+    {"LinesOfAPercentSignSeparate", "one\n%\ntwo\nlines\n%\n%\n", {"one", "two|lines"}},
+    {"EachLineAQuoteFromLines", "one\n\ntwo\n", {"one", "two"}, InputFormat::kLines},
+    {"EmptyLinesOnlyBetweenText", "\n\n  one  \n\ntwo\n\n\n", {"  one||two"}},
+    {"TabsToEightColumnStops", "a\tb\n\tc\n", {"a       b|        c"}},
+    {"TildeAndDigitsMovedRight",
+     "~ not the end\nx1234 matches\n1234 does not\n",
+     {" ~ not the end| x1234 matches|1234 does not"}},
+    {"TallerThanAllowed", Lines(19, "x"), {"left out: taller than 18 lines"}},
+    {"AsTallAsAllowed", Lines(3, "x"), {"x|x|x"}, InputFormat::kFortune, 437, 3},
+    {"EmptyLinesAtTheEndDoNotCount", "x\nx\n\n\n", {"x|x"}, InputFormat::kFortune, 437, 2},
+    {"DrawnWiderThanTheBox", kTable, {"left out: drawn or set as a table wider than the box"}},
+    {"QuotationMarksAndDashesTransliterated",
+     "\xE2\x80\x9C"
+     "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 ok\n",
+     {"\"Caf\x82\" - ok"}},
+    {"CyrillicWithoutItsCodePage",
+     "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80\n",
+     {"left out: a line mostly written as ? (characters that code page 437 lacks)"}},
+    {"CyrillicInCodePage866",
+     "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80\n",
+     {"\x8F\xE0\xA8\xA2\xA5\xE2 \xAC\xA8\xE0"},
+     InputFormat::kFortune,
+     866},
+    {"NotUtf8TakenAsTheCodePage",
+     "caf\x82 \xC3\n",
+     {"caf\x82 \xC3"},
+     InputFormat::kFortune,
+     437,
+     18,
+     false},
+    {"EscapeSequencesAndOverstrikesGo", "\x1b[1mB\bBold\x1b[0m\n", {"Bold"}},
+};
+
+class QuoteTest : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(QuoteTest, MakesTheseQuotes) {
+  const QuoteCase& c = GetParam();
+  MakeOptions options;
+  options.from = c.from;
+  options.maxLines = c.maxLines;
+  options.codePage = FindCodePage(c.codePage);
+  ASSERT_NE(options.codePage, nullptr);
+  EXPECT_EQ(Quotes(c.text, options, c.utf8), c.quotes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maker, QuoteTest, ::testing::ValuesIn(kQuoteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Characters: how each code page writes a Unicode character.
+
+struct EncodingCase {
+  int codePage;
+  std::uint32_t codePoint;
+  std::string bytes;
+  Encoder::Form form;
+};
+
+const EncodingCase kEncodingCases[] = {
+    {437, 'A', "A", Encoder::Form::kItself},
+    {437, 0x00E9, "\x82", Encoder::Form::kItself},         // e with an acute
+    {437, 0x2500, "\xC4", Encoder::Form::kItself},         // a line of the box
+    {437, 0x2014, "-", Encoder::Form::kTransliterated},    // em dash
+    {437, 0x20AC, "EUR", Encoder::Form::kTransliterated},  // euro sign
+    {437, 0x0142, "l", Encoder::Form::kTransliterated},    // l with a stroke
+    {852, 0x0142, "\x88", Encoder::Form::kItself},         // which 852 has
+    {866, 0x0416, "\x86", Encoder::Form::kItself},         // zhe
+    {437, 0x0416, "?", Encoder::Form::kQuestionMark},      // which 437 lacks
+    {437, 0x4E2D, "?", Encoder::Form::kQuestionMark},      // a Chinese character
+    {437, 0x0085, "", Encoder::Form::kItself},             // a C1 control goes
+};
+
+TEST(EncodingTest, EachCodePageWritesACharacterAsItself_ItsTransliterationOrAQuestionMark) {
+  for (const EncodingCase& c : kEncodingCases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + " U+" + std::to_string(c.codePoint));
+    Encoder encoder;
+    encoder.Init(*FindCodePage(c.codePage));
+    char bytes[Encoder::kMaxBytes];
+    Encoder::Form form = Encoder::Form::kItself;
+    const int size = encoder.Encode(c.codePoint, bytes, form);
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(size)), c.bytes);
+    EXPECT_EQ(form, c.form);
+  }
+}
+
+// ---- Whether text reads as UTF-8: one rule for CHECKLST's library, MAKELST's inputs and the
+// library it writes, whatever blocks the text comes in.
+
+struct Utf8Case {
+  const char* name;
+  std::string text;
+  bool utf8;
+  std::size_t bad;  // where, in the text fed whole, the fault is found
+};
+
+const Utf8Case kUtf8Cases[] = {
+    {"Ascii", "plain text\r\n", true, 0},
+    {"TwoAndThreeBytes", "caf\xC3\xA9 \xE2\x94\x8C\r\n", true, 0},
+    {"FourBytes", "\xF0\x9F\x99\x82", true, 0},
+    {"LeadByteAtTheEnd", "caf\xC3", false, 0},
+    {"LeadByteBeforeALetter", "x\xC3y", false, 2},
+    {"LeadByteBeforeALineEnd", "x\xC3\r\n", false, 2},
+    {"CodePage437PairThatReadsAsUtf8", "\xDA\xBF", true, 0},  // which MAKELST sets apart
+    {"Overlong", "\xC0\x80", false, 0},
+    {"OverlongOfThree", "\xE0\x80\x80", false, 2},
+    {"Surrogate", "\xED\xA0\x80", false, 2},
+    {"AboveTheLastCodePoint", "\xF4\x90\x80\x80", false, 3},
+    {"LoneContinuation", "ab\x80", false, 2},
+};
+
+TEST(Utf8Test, OneRuleInBlocksOfAnySize) {
+  for (const Utf8Case& c : kUtf8Cases) {
+    SCOPED_TRACE(c.name);
+    Utf8Test whole;
+    std::size_t bad = 0;
+    EXPECT_EQ(whole.Feed(c.text.data(), c.text.size(), bad) && whole.Holds(), c.utf8);
+    if (!c.utf8) {
+      EXPECT_EQ(bad, c.bad);
+    }
+    for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      Utf8Test pieces;
+      for (std::size_t at = 0; at < c.text.size(); at += block)
+        pieces.Feed(c.text.data() + at, std::min(block, c.text.size() - at));
+      EXPECT_EQ(pieces.Holds(), c.utf8) << "in blocks of " << block;
+    }
+  }
+}
+
+// ---- The reasons a quote is left out, as the line of a quote and the summary give them.
+
+TEST(LeftOutTest, EachReasonIsToldOneWayAloneAndCounted) {
+  MakeOptions options;
+  options.maxLines = 10;
+  options.codePage = FindCodePage(866);
+  const std::pair<LeftOutReason, const char*> reasons[] = {
+      {LeftOutReason::kTooLarge, "larger than 1 MiB"},
+      {LeftOutReason::kDrawn, "drawn or set as a table wider than the box"},
+      {LeftOutReason::kMostlyQuestionMarks,
+       "a line mostly written as ? (characters that code page 866 lacks)"},
+      {LeftOutReason::kTooTall, "taller than 10 lines"},
+      {LeftOutReason::kNoRoom, "no number left below 10000"},
+      {LeftOutReason::kNoText, "no text"},
+  };
+  LeftOutCounts counts;
+  std::string summary = "left out:";
+  int count = 0;
+  for (const auto& [reason, told] : reasons) {
+    Text alone;
+    DescribeLeftOut(alone, reason, options, false);
+    EXPECT_EQ(alone.View(), told);
+    ++count;
+    for (int k = 0; k < count; ++k) counts.Count(reason);
+    Text counted;
+    DescribeLeftOut(counted, reason, options, true);
+    summary += count == 1 ? " " : ", ";
+    summary += std::to_string(count) + " ";
+    summary += counted.View();
+  }
+  Text written;
+  WriteLeftOutSummary(written, counts, options);
+  EXPECT_EQ(written.View(),
+            "left out: 1 larger than 1 MiB, 2 drawn or set as a table wider than the box, 3 with "
+            "a line mostly written as ? (characters that code page 866 lacks), 4 taller than 10 "
+            "lines, 5 with no number left below 10000, 6 with no text");
+  EXPECT_EQ(written.View(), summary);
+  EXPECT_EQ(counts.Total(), 21u);
+}
+
+TEST(LeftOutTest, TheFirstHundredOfAReasonAreNamed) {
+  LeftOutCounts counts;
+  for (int k = 1; k <= 100; ++k) EXPECT_TRUE(counts.Count(LeftOutReason::kTooTall)) << k;
+  EXPECT_FALSE(counts.Count(LeftOutReason::kTooTall));
+  EXPECT_TRUE(counts.Count(LeftOutReason::kDrawn));
+  EXPECT_EQ(counts[LeftOutReason::kTooTall], 101u);
+}
+
+// ---- Findings: what CHECKLST's pass finds in a library, by kind and its fields.
+
+struct Found {
+  std::uint64_t line;
+  FindingKind kind;
+  std::uint64_t detail = 0;
+  std::int16_t quote = kNone;
+  bool operator==(const Found&) const = default;
+};
+
+void PrintTo(const Found& f, std::ostream* out) {
+  *out << "{line " << f.line << ", kind " << static_cast<int>(f.kind) << ", detail " << f.detail
+       << ", quote " << f.quote << "}";
+}
+
+struct FindingCase {
+  const char* name;
+  std::string library;
+  std::vector<Found> found;
+};
+
+void PrintTo(const FindingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+using enum FindingKind;
+const std::string kOne = "@0001\none\n~\n";
+
+const FindingCase kFindingCases[] = {
+    {"None", kOne, {}},
+    {"ThreeDigits", "@001 x\n~\n" + kOne, {{1, kNotFourDigits}}},
+    {"FirstCharacterMissing", kOne + "0002 x\ntwo\n~\n", {{4, kMissingFirstCharacter}}},
+    {"Duplicate", kOne + "@0001\nagain\n~\n", {{4, kDuplicate, 1, 1}}},
+    {"Gap", kOne + "@0003\nthree\n~\n", {{4, kNeverReached, 1, 3}}},
+    {"CtrlZ", kOne + "\x1Arest\n", {{4, kCtrlZ, 5}}},
+    {"TooTall", "@0001\n" + Lines(19, "x") + "~\n", {{1, kTooTall, 19, 1}}},
+    {"Unterminated", "@0001\none\n", {{1, kUnterminated, 0, 1}}},
+    {"NoTerminatorBeforeHeader",
+     "@0001\none\n@0002\ntwo\n~\n",
+     {{3, kNoTerminatorBeforeHeader, 0, 1}}},
+    {"Wide", "@0001\n" + std::string(70, 'x') + "\n~\n", {{2, kWide, 70, 1}}},
+    {"Tab", "@0001\na\tb\n~\n", {{2, kTab, 0, 1}}},
+    {"Control",
+     "@0001\na\x07"
+     "b\n~\n",
+     {{2, kControl, 7, 1}}},
+    {"Escape", "@0001\nab\x1b[1m\n~\n", {{2, kEscape, 3, 1}}},
+    {"Utf8WhereAllIsUtf8", "@0001\ncaf\xC3\xA9\n~\n", {{2, kUtf8, 0xE9, 1}}},
+    {"NoUtf8WhereSomeIsNot", "@0001\ncaf\xC3\xA9\n\x82\n~\n", {}},
+    {"QuestionMarks", "@0001\n???? abc\n~\n", {{2, kQuestionMarks, 4, 1}}},
+};
+
+class FindingTest : public ::testing::TestWithParam<FindingCase> {};
+
+TEST_P(FindingTest, FindsTheseInTheLibrary) {
+  const FindingCase& c = GetParam();
+  Scratch dir;
+  dir.Write("ZK-QUOTE.LST", c.library);
+  const auto check = std::make_unique<LibraryCheck>();
+  ASSERT_TRUE(check->Run(dir.Path("ZK-QUOTE.LST").c_str()));
+  std::vector<Found> found;
+  for (std::size_t k = 0; k < check->FindingCount(); ++k) {
+    const Finding& f = check->FindingAt(k);
+    if (f.kind != FindingKind::kCount) found.push_back({f.line, f.kind, f.detail, f.quote});
+  }
+  EXPECT_EQ(found, c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(Checker, FindingTest, ::testing::ValuesIn(kFindingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
