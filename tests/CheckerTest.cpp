@@ -61,6 +61,10 @@ const FindingCase kFindingCases[] = {
     {"DuplicateAfterAMarkedLine",
      kOne + "; c\n@0001 dup\n~\n",
      {{5, "quote 0001 here is never shown: line 1 matches 0001 first"}}},
+    // A line with a lone CR stops the scan and is passed by hand.
+    {"DuplicateAfterALoneCr",
+     kOne + "a\rb\n@0001 dup\n~\n",
+     {{5, "quote 0001 here is never shown: line 1 matches 0001 first"}}},
     {"NoTextAfterALineOfTwoPieces",
      kOne + std::string(74, 'a') + "b9\n@0002\n~\n",
      {{5, "quote 0002 has no text: its box is empty"}}},
