@@ -782,6 +782,21 @@ TEST_F(MakerTest, FailedRunsLeaveTheOldLibrary) {
   }
 }
 
+// A quote that the first pass writes may be left out by a later one: this one as drawn wider
+// than the box, by the pass that sets UTF-8 pairs apart. Then there is no quote to write, and
+// the old library stays.
+TEST_F(MakerTest, NoQuoteLeftByALaterPassLeavesTheOldLibrary) {
+  const std::string old = "@0001\r\nold\r\n~\r\n";
+  data.Write("ZK-QUOTE.LST", old);
+  data.Write("in.txt", "\t\t9\t\t\t\r\t\t\tB\xD0" + std::string(1, '\0') + "\x01" +
+                           std::string(1, '\0') + "\xB8\t\t\x12\x12\x12\x12");
+  const RunResult run = RunProgram(kMaker, {"in.txt", "-o", "ZK-QUOTE.LST"}, {.cwd = data.dir()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.err.ends_with("\nMAKELST: no quote to write: nothing was written\n")) << run.err;
+  EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.dir()), {}), 2);
+}
+
 // A device or a pipe named as OUTPUT stays what it is: a root run must never put a file in
 // the place of /dev/null.
 TEST_F(MakerTest, OnlyAnOrdinaryFileIsReplaced) {
