@@ -106,6 +106,9 @@ const LayoutCase kLayoutCases[] = {
     {"NumberedInOrder", "one\n%\ntwo\n%\nthree\n",
      Quote(1, {"one"}) + Quote(2, {"two"}) + Quote(3, {"three"})},
     {"CrLfInput", "one\r\n%\r\ntwo\r\n", Quote(1, {"one"}) + Quote(2, {"two"})},
+    // Question marks of the text's own are text: among letters, or one word of them.
+    {"QuestionMarksOfTheText", "What??? Really???\n- ???\n<nick> ???????\n???\n",
+     Quote(1, {"What??? Really???", "- ???", "<nick> ???????", "???"})},
     {"LastSeparatorWithoutLineFeed", "one\n%", Quote(1, {"one"})},
     {"EmptyEntriesAndEdgeLinesGo", "%\n\n  one  \n\ntwo\n\n\n%\n%\n",
      Quote(1, {"  one", "", "two"})},

@@ -305,7 +305,8 @@ const FindingCase kFindingCases[] = {
     {"Escape", "@0001\nab\x1b[1m\n~\n", {{2, kEscape, 3, 1}}},
     {"Utf8WhereAllIsUtf8", "@0001\ncaf\xC3\xA9\n~\n", {{2, kUtf8, 0xE9, 1}}},
     {"NoUtf8WhereSomeIsNot", "@0001\ncaf\xC3\xA9\n\x82\n~\n", {}},
-    {"QuestionMarks", "@0001\n???? abc\n~\n", {{2, kQuestionMarks, 4, 1}}},
+    {"QuestionMarks", "@0001\n??? ??, abc\n~\n", {{2, kQuestionMarks, 2, 1}}},
+    {"QuestionMarksInOneWord", "@0001\n???? abc\n~\n", {}},
 };
 
 class FindingTest : public ::testing::TestWithParam<FindingCase> {};
