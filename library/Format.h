@@ -80,19 +80,24 @@ inline bool StartsWithFourDigits(const char* piece, long length) {
 class QuestionMarkWords {
  public:
   void Feed(const char* text, std::size_t size) {
-    for (std::size_t k = 0; k < size; ++k) {
-      const auto c = static_cast<unsigned char>(text[k]);
-      if (c == ' ') {
-        EndWord();
-        continue;
-      }
-      if (!inWord_) {
-        inWord_ = true;
-        hasMark_ = false;
-        punctuationOnly_ = true;
-      }
-      hasMark_ = hasMark_ || c == '?';
-      punctuationOnly_ = punctuationOnly_ && IsPunctuation(c);
+    const char* const end = text + size;
+    if (std::find(text, end, '?') != end) {
+      for (; text != end; ++text) Step(static_cast<unsigned char>(*text));
+      return;
+    }
+    // No question mark: the word still open ends as it does, and every word after it is
+    // another, counted at its start in a pass the compiler makes vector code of.
+    for (; text != end && inWord_; ++text) Step(static_cast<unsigned char>(*text));
+    const auto rest = static_cast<std::size_t>(end - text);
+    if (rest == 0) return;
+    std::uint64_t starts = text[0] != ' ';
+    for (std::size_t k = 1; k < rest; ++k)
+      starts += static_cast<std::uint64_t>((text[k] != ' ') & (text[k - 1] == ' '));
+    others_ += starts;
+    if (text[rest - 1] != ' ') {
+      --others_;  // the last is still open
+      inWord_ = true;
+      hasMark_ = false;
     }
   }
   // The words of question marks and the others, the line's last word included.
@@ -104,6 +109,19 @@ class QuestionMarkWords {
   static bool IsPunctuation(unsigned char c) {
     const bool letterOrDigit = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
     return c > ' ' && c < 0x7F && !letterOrDigit;
+  }
+  void Step(unsigned char c) {
+    if (c == ' ') {
+      EndWord();
+      return;
+    }
+    if (!inWord_) {
+      inWord_ = true;
+      hasMark_ = false;
+      punctuationOnly_ = true;
+    }
+    hasMark_ = hasMark_ || c == '?';
+    punctuationOnly_ = punctuationOnly_ && IsPunctuation(c);
   }
   bool MarksAlone() const { return hasMark_ && punctuationOnly_; }
   void EndWord() {
