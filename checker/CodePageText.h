@@ -19,6 +19,7 @@ inline const CodePage& ShownCodePage() {
   return shown::page != nullptr ? *shown::page : DefaultCodePage();
 }
 
-// Writes `bytes` to `file` as UTF-8; on Windows a console window gets them in its own
-// characters. False when the write failed. Fits TextWriter::Sink.
+// Writes `bytes` to `file` as UTF-8; on Windows a console window gets them as its own
+// characters, and a file or a pipe the bytes as they are, for a window of the code page
+// they are in. False when the write failed. Fits TextWriter::Sink.
 bool WriteShown(FileHandle file, const char* bytes, std::size_t size);

@@ -19,12 +19,13 @@
 
 namespace {
 
-constexpr std::size_t kMaxDirLength = 34;
-constexpr std::size_t kPathSize = 50;
+constexpr std::size_t kMaxDirLength = 34;  // characters
+constexpr std::size_t kMaxDirBytes = kMaxDirLength * kMaxBytesPerCharacter;
+constexpr std::size_t kPathSize = kMaxDirBytes + 16;
 constexpr int kBusyStatus = 250;
 constexpr int kStateUnreadable = 249;
 
-char zkDir[kMaxDirLength + 1];
+char zkDir[kMaxDirBytes + 1];
 
 void WriteUsage(Writer write) {
   write(
@@ -35,7 +36,7 @@ void WriteUsage(Writer write) {
 
 constexpr Program kProgram = {"ZK-BBS", WriteUsage, 255};
 
-// zkDir holds at most 34 characters, so every path fits.
+// zkDir holds at most 34 characters of at most four bytes each, so every path fits.
 void MakePath(char (&path)[kPathSize], const char* name) {
   JoinPath(path, kPathSize, zkDir, name);
 }
@@ -181,11 +182,11 @@ int main(int argc, char** argv) {
   StartProgram(kProgram);
   AnswerHelpAndVersion(argc, argv, kProgram);
   if (argc != 2) UsageError();
-  const std::size_t length = std::strlen(argv[1]);
+  const std::size_t length = CharacterCount(argv[1]);
   if (length > kMaxDirLength)
     SayDirectoryTooLong(length, kMaxDirLength, "; run ZK-BBS . from the data directory instead");
   if (length == 0 || length > kMaxDirLength) UsageError();
-  std::memcpy(zkDir, argv[1], length + 1);
+  std::memcpy(zkDir, argv[1], std::strlen(argv[1]) + 1);
   // The files' own messages follow as for any directory; this line says why they fail.
   if (SystemError why; !CheckDirectory(zkDir, why))
     SayFailure("cannot use the data directory", zkDir, why);

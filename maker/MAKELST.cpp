@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   AnswerHelpAndVersion(argc, argv, kProgram);
   static MakeOptions options;
   options.inputCount = ParseOptions(argc, argv, options);
-  options.inputs = argv;
+  options.inputs = ExpandFileNames(argv, options.inputCount);
   // Someone who typed no file may not know that the quotes are awaited from the keyboard.
   if (options.inputCount == 0 && IsTerminal(StandardInput())) {
     Text note;

@@ -3,16 +3,19 @@
 
 #include <string_view>
 
+#include "platform/Arguments.h"
 #include "platform/Console.h"
 #include "platform/Diagnostics.h"
 
-// With the single argument --help, prints the usage on standard output; with --version, the
+// Takes the arguments as the platform gives them (ReadArguments()). With the single argument
+// --help (or /? on Windows), prints the usage on standard output; with --version, the
 // program's name and version; either ends the program (EndProgram(0)). Any other command
 // line is left to the program.
-inline void AnswerHelpAndVersion(int argc, char** argv, const Program& program) {
+inline void AnswerHelpAndVersion(int& argc, char**& argv, const Program& program) {
+  ReadArguments(argc, argv);
   if (argc != 2) return;
   const std::string_view arg = argv[1];
-  if (arg == "--help") {
+  if (AsksForHelp(arg)) {
     program.usage(WriteToOutput);
     EndProgram(0);
   }

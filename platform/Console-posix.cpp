@@ -33,3 +33,7 @@ FileHandle StandardError() {
 void ExitImmediately(int status) {
   _exit(status);
 }
+
+bool WriteConsoleText(FileHandle file, std::string_view text) {
+  return WriteToFile(file, text.data(), text.size());
+}

@@ -22,10 +22,10 @@ void WriteToError(std::string_view text) {
   FlushOutput();
   const FileHandle error = StandardError();
   for (std::size_t lf; (lf = text.find('\n')) != text.npos; text.remove_prefix(lf + 1)) {
-    WriteToFile(error, text.data(), lf);
+    WriteConsoleText(error, text.substr(0, lf));
     WriteToFile(error, kConsoleLineEnd.data(), kConsoleLineEnd.size());
   }
-  WriteToFile(error, text.data(), text.size());
+  WriteConsoleText(error, text);
 }
 
 void WriteToOutput(std::string_view text) {

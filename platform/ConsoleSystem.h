@@ -10,5 +10,10 @@ extern const std::string_view kConsoleLineEnd;
 
 FileHandle StandardError();
 
+// Writes the programs' own text, UTF-8, to a console stream as the console can show it: as it
+// is on POSIX; on Windows a console window gets the characters themselves, a file or a pipe
+// the console's code page (text that is no UTF-8 goes out as it is).
+bool WriteConsoleText(FileHandle file, std::string_view text);
+
 // Ends the process at once with `status`; nothing more is flushed.
 [[noreturn]] void ExitImmediately(int status);

@@ -253,6 +253,15 @@ bool CutFile(FileHandle file) {
   return Kept(result == 0);
 }
 
+bool EndFileHere(FileHandle file) {
+  const int fd = static_cast<int>(file);
+  struct stat status;
+  if (fstat(fd, &status) != 0) return Kept(false);
+  if (!S_ISREG(status.st_mode)) return true;
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  return Kept(at >= 0 && ftruncate(fd, at) == 0);
+}
+
 bool CloseFile(FileHandle file) {
   return Kept(close(static_cast<int>(file)) == 0);
 }

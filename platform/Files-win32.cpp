@@ -1,7 +1,10 @@
+#include "platform/Files-win32.h"
+
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "platform/Files.h"
 
@@ -42,18 +45,18 @@ SystemError LastFailure() {
   return {lastFailure};
 }
 
-// The system's message, without the line end and the full stop that end it.
+// The system's message in UTF-8, as every text of the programs, without the line end and the
+// full stop that end it.
 const char* Describe(SystemError error) {
-  static char text[256];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                error.code, 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                        text[length - 1] == '.' || text[length - 1] == ' '))
+  static char text[768];
+  wchar_t wide[256];
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error.code, 0, wide, 256, nullptr);
+  while (length > 0 && (wide[length - 1] == L'\r' || wide[length - 1] == L'\n' ||
+                        wide[length - 1] == L'.' || wide[length - 1] == L' '))
     --length;
-  if (length == 0)
+  if (length == 0 || !WideToUtf8(wide, static_cast<int>(length), text, sizeof text))
     std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(error.code));
-  else
-    text[length] = '\0';
   return text;
 }
 
@@ -62,7 +65,7 @@ bool IsMissing(SystemError error) {
 }
 
 bool CheckDirectory(const char* path, SystemError& why) {
-  const DWORD attributes = GetFileAttributesA(path);
+  const DWORD attributes = GetFileAttributesW(WidePath(path).get());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     why = {GetLastError()};
     return false;
@@ -74,8 +77,8 @@ bool CheckDirectory(const char* path, SystemError& why) {
   // A directory that may not be listed may not be entered either.
   char pattern[kMaxPathSize];
   if (!JoinPath(pattern, sizeof pattern, path, "*")) return true;
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern, &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(WidePath(pattern).get(), &found);
   if (search != INVALID_HANDLE_VALUE) {
     FindClose(search);
     return true;
@@ -92,7 +95,7 @@ bool IsTerminal(FileHandle file) {
 // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened, as required. A file being
 // read may be replaced by a new one meanwhile.
 FileHandle OpenForReading(const char* path) {
-  return Opened(CreateFileA(path, GENERIC_READ,
+  return Opened(CreateFileW(WidePath(path).get(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
@@ -103,9 +106,9 @@ FileHandle OpenAnyForReading(const char* path) {
 
 // The old file stays open to readers and may be renamed or replaced meanwhile.
 FileHandle OpenExistingForWriting(const char* path, bool& missing) {
-  const HANDLE handle =
-      CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(WidePath(path).get(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const FileHandle file = Opened(handle);
   missing = file == kNoFile && IsMissing(LastFailure());
   return file;
@@ -148,6 +151,11 @@ bool CutFile(FileHandle file) {
               SetEndOfFile(handle));
 }
 
+bool EndFileHere(FileHandle file) {
+  const HANDLE handle = ToHandle(file);
+  return GetFileType(handle) != FILE_TYPE_DISK || Kept(SetEndOfFile(handle) != 0);
+}
+
 bool CloseFile(FileHandle file) {
   return Kept(CloseHandle(ToHandle(file)) != 0);
 }
@@ -178,20 +186,15 @@ void DirectoryOf(const char* path, char (&dir)[MAX_PATH]) {
   std::snprintf(dir, MAX_PATH, "%.*s", static_cast<int>(end), path);
 }
 
-FileHandle OpenTemporary(const char* dir, char* temp, std::size_t size, DWORD flags) {
-  char name[MAX_PATH];
-  if (GetTempFileNameA(dir, "ZK", 0, name) == 0) return Failed(kNoFile);
-  const int length = std::snprintf(temp, size, "%s", name);
-  if (length < 0 || static_cast<std::size_t>(length) >= size) {
-    DeleteFileA(name);
-    return kNoFile;
-  }
+FileHandle OpenTemporary(const wchar_t* dir, DWORD flags) {
+  wchar_t name[MAX_PATH];
+  if (GetTempFileNameW(dir, L"ZK", 0, name) == 0) return Failed(kNoFile);
   const HANDLE handle =
-      CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+      CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                   TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     Failed(0);
-    DeleteFileA(name);
+    DeleteFileW(name);
   }
   return FromHandle(handle);
 }
@@ -212,7 +215,7 @@ BOOL WINAPI RemoveAndEnd(DWORD) {
 }  // namespace
 
 bool IsOrdinaryOrMissing(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
+  const DWORD attributes = GetFileAttributesW(WidePath(path).get());
   if (attributes == INVALID_FILE_ATTRIBUTES)
     return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
   return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
@@ -231,9 +234,9 @@ FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
       lastFailure = ERROR_FILENAME_EXCED_RANGE;
       return kNoFile;
     }
-    const HANDLE handle =
-        CreateFileA(temp, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(WidePath(temp).get(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return FromHandle(handle);
     if (GetLastError() != ERROR_FILE_EXISTS) return Failed(kNoFile);
   }
@@ -246,26 +249,69 @@ void RemoveLeftoversBeside(const char* path) {
   if (length < 0 || static_cast<std::size_t>(length) >= sizeof pattern) return;
   char dir[MAX_PATH];
   DirectoryOf(path, dir);
-  WIN32_FIND_DATAA found;
-  const HANDLE search = FindFirstFileA(pattern, &found);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(WidePath(pattern).get(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
+  const WidePath wideDir(dir);
   do {
-    char leftover[kMaxPathSize];
+    wchar_t leftover[kMaxPathSize];
     const bool here = std::strcmp(dir, ".") == 0;
-    std::snprintf(leftover, sizeof leftover, "%s%s", here ? "" : dir, found.cFileName);
-    DeleteFileA(leftover);
-  } while (FindNextFileA(search, &found));
+    std::swprintf(leftover, kMaxPathSize, L"%ls%ls", here ? L"" : wideDir.get(), found.cFileName);
+    DeleteFileW(leftover);
+  } while (FindNextFileW(search, &found));
   FindClose(search);
 }
 
-Moved MoveIntoPlace(const char* temp, const char* path) {
-  if (MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return Moved::kDone;
-  const DWORD error = Failed(GetLastError());
+namespace {
+
+// Whether the system refused because another program holds the file open.
+bool InUse(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-                 error == ERROR_LOCK_VIOLATION
-             ? Moved::kInUse
-             : Moved::kFailed;
+         error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// A rename over the old file is the one step that leaves no moment without it: tried first,
+// and again a few times over a moment while another program holds the old file, as a
+// node's reader does for a few milliseconds. ReplaceFileW is the last try: it succeeds while
+// a reader holds the file open with delete sharing for longer (a BBS showing the bulletin),
+// and the reader goes on with the old contents; but it moves the old file aside before the
+// new one takes its name (as Wine does it), so a reader may find no file for that moment.
+DWORD MoveOnce(const wchar_t* temp, const wchar_t* path, bool last) {
+  if (MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return ERROR_SUCCESS;
+  const DWORD error = GetLastError();
+  if (!last || !InUse(error)) return error;
+  if (ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    return ERROR_SUCCESS;
+  const DWORD replaceError = GetLastError();
+  // The old file is gone and the new one still has its own name.
+  if (replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+    return MoveFileExW(temp, path, MOVEFILE_WRITE_THROUGH) ? ERROR_SUCCESS : GetLastError();
+  return replaceError;
+}
+
+}  // namespace
+
+// Where every try fails because the file is held, the caller writes over it in place.
+Moved MoveIntoPlace(const char* temp, const char* path) {
+  constexpr int kTries = 5;
+  constexpr DWORD kPauseMs = 20;
+  wchar_t fullTemp[kMaxPathSize];
+  wchar_t fullPath[kMaxPathSize];
+  const auto full = [](const char* name, wchar_t(&out)[kMaxPathSize]) {
+    const DWORD length = GetFullPathNameW(WidePath(name).get(), kMaxPathSize, out, nullptr);
+    return length > 0 && length < kMaxPathSize;
+  };
+  if (!full(temp, fullTemp) || !full(path, fullPath)) return Failed(Moved::kFailed);
+  DWORD error = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (attempt > 0) Sleep(kPauseMs);
+    error = MoveOnce(fullTemp, fullPath, attempt + 1 == kTries);
+    if (error == ERROR_SUCCESS) return Moved::kDone;
+    if (!InUse(error)) break;
+  }
+  lastFailure = error;
+  return InUse(error) ? Moved::kInUse : Moved::kFailed;
 }
 
 bool LinkBeside(const char*, char*, std::size_t, bool& unsupported) {
@@ -274,7 +320,7 @@ bool LinkBeside(const char*, char*, std::size_t, bool& unsupported) {
 }
 
 bool RemoveFile(const char* path) {
-  return Kept(DeleteFileA(path) != 0);
+  return Kept(DeleteFileW(WidePath(path).get()) != 0);
 }
 
 bool FindNameInOtherCase(const char*, const char*, char*, std::size_t) {
@@ -301,7 +347,7 @@ void KeepOnInterrupt(const char* path) {
 
 void RemovePendingFiles() {
   for (int k = 0; k < kPendingSlots; ++k)
-    if (InterlockedExchange(&pendingSet[k], 0) != 0) DeleteFileA(pendingPaths[k]);
+    if (InterlockedExchange(&pendingSet[k], 0) != 0) DeleteFileW(WidePath(pendingPaths[k]).get());
 }
 
 bool WriteAt(FileHandle file, std::uint64_t offset, const char* bytes, std::size_t size) {
@@ -325,10 +371,8 @@ bool Rewind(FileHandle file) {
 }
 
 FileHandle OpenScratch() {
-  char dir[MAX_PATH];
-  const DWORD length = GetTempPathA(MAX_PATH, dir);
+  wchar_t dir[MAX_PATH];
+  const DWORD length = GetTempPathW(MAX_PATH, dir);
   if (length == 0 || length >= MAX_PATH) return Failed(kNoFile);
-  char name[MAX_PATH];
-  return OpenTemporary(dir, name, sizeof name,
-                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
+  return OpenTemporary(dir, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
 }

@@ -66,6 +66,10 @@ bool WriteToFile(FileHandle file, const char* bytes, std::size_t size);
 // such as /dev/null, has nothing to cut.
 bool CutFile(FileHandle file);
 
+// Cuts an open file where its position is: what was written over the old contents ends it.
+// A device has nothing to cut.
+bool EndFileHere(FileHandle file);
+
 bool CloseFile(FileHandle file);
 
 // Copies what is left of `from` to `to`, through `buffer`, and tells which side failed.

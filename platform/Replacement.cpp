@@ -121,14 +121,15 @@ void Replacement::Remove(const char* path) {
 }
 
 // Another program holds the old file open and the system lets no file take its place: it is
-// written over with what the new file holds.
+// written over with what the new file holds. The old bytes are written over before the end
+// is set, so that a reader meanwhile never finds the file shorter than both.
 bool Replacement::CopyInPlace() {
   bool missing = false;
   const FileHandle from = OpenForReading(temp_.data());
   const FileHandle to = OpenExistingForWriting(target_.data(), missing);
   std::array<char, 4096> chunk;
-  bool done = from != kNoFile && to != kNoFile && CutFile(to) &&
-              CopyRest(from, to, chunk.data(), chunk.size()) == Copied::kDone;
+  bool done = from != kNoFile && to != kNoFile &&
+              CopyRest(from, to, chunk.data(), chunk.size()) == Copied::kDone && EndFileHere(to);
   if (!done) Failed();
   if (to != kNoFile) {
     if (!done) CutFile(to);

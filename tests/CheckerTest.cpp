@@ -502,6 +502,12 @@ std::string Utf8FromCp437(const std::string& bytes) {
   return out;
 }
 
+// A preview through a pipe: UTF-8, or on Windows the bulletin's own bytes, which a console
+// of its code page shows.
+std::string Piped(const std::string& bulletin) {
+  return UnderLauncher() ? bulletin : Utf8FromCp437(bulletin);
+}
+
 std::vector<std::pair<std::string, std::string>> Contents(const Scratch& dir) {
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir.dir())) {
@@ -519,12 +525,9 @@ TEST_F(CheckerTest, ShowsTheBulletinsTheGeneratorWrites) {
   ASSERT_EQ(Generate("03-05").status, 0);
   const auto before = Contents(data);
   const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"0002", "--txt"}, Utf8FromCp437(Txt())},
-      {{"0002", "--raw"}, Ans()},
-      {{"--raw", "0002"}, Ans()},
-      {{"0002", "--txt", "--raw"}, Txt()},
-      {{"0002", "--raw", "--txt"}, Txt()},
-      {{"0002"}, Utf8FromCp437(Ans())},
+      {{"0002", "--txt"}, Piped(Txt())},   {{"0002", "--raw"}, Ans()},
+      {{"--raw", "0002"}, Ans()},          {{"0002", "--txt", "--raw"}, Txt()},
+      {{"0002", "--raw", "--txt"}, Txt()}, {{"0002"}, Piped(Ans())},
   };
   for (const auto& [args, shown] : cases) {
     SCOPED_TRACE(args.back());
@@ -593,8 +596,14 @@ std::string Utf8FromCodePage(const std::string& bytes, const Characters& charact
   return out;
 }
 
+// A preview through a pipe: UTF-8 by the table `characters`, or on Windows the bytes as they
+// are.
+std::string Piped(const std::string& bytes, const Characters& characters) {
+  return UnderLauncher() ? bytes : Utf8FromCodePage(bytes, characters);
+}
+
 // Every byte above 0x7F of each code page is shown as the character that the C library's
-// converter makes of it, and under Wine as Windows' own conversion does; a byte that stands
+// converter makes of it, the same as Windows' own conversion under Wine; a byte that stands
 // for no character as U+FFFD.
 TEST_F(CheckerTest, ShowsEveryByteOfEachCodePage) {
   std::vector<std::string> lines;
@@ -614,11 +623,13 @@ TEST_F(CheckerTest, ShowsEveryByteOfEachCodePage) {
     standForNone += static_cast<int>(std::count(reference.begin(), reference.end(), "\uFFFD"));
     const RunResult run = Check({"--codepage", std::to_string(page), "0001", "--txt"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, AsConsoleOutput(Utf8FromCodePage(TxtBulletin(lines), reference)));
+    // Through a pipe a Windows preview is the bulletin's own bytes. The table that a console
+    // window gets is the one the native run checks against the C library's converter, which
+    // is compared here with Windows' own.
+    EXPECT_EQ(run.out, AsConsoleOutput(Piped(TxtBulletin(lines), reference)));
     const Characters windows = CharactersByWindows(page);
     if (windows.size() == 128u) {
-      EXPECT_EQ(run.out, AsConsoleOutput(Utf8FromCodePage(TxtBulletin(lines), windows)))
-          << "Windows' own conversion";
+      EXPECT_EQ(windows, reference) << "Windows' own conversion";
     }
   }
   EXPECT_GT(standForNone, 0);  // code pages 857 and 869 leave some bytes without a character

@@ -439,9 +439,11 @@ TEST_F(MakerTest, LibrariesInTheCodePagesOfOtherLanguages) {
     const RunResult shown =
         RunProgram(kChecker, {"--codepage", page, check.dir(), "0001", "--txt"}, {});
     EXPECT_EQ(shown.status, 0) << shown.err;
-    EXPECT_NE(shown.out.find(c.letters + " " + (c.stroke == "L" ? "L" : "\u0141") + "EUR?"),
-              std::string::npos)
-        << shown.out;
+    // Through a pipe the preview is UTF-8, or on Windows the library's own bytes.
+    const std::string letters = UnderLauncher()
+                                    ? c.bytes + " " + c.stroke
+                                    : c.letters + " " + (c.stroke == "L" ? "L" : "\u0141");
+    EXPECT_NE(shown.out.find(letters + "EUR?"), std::string::npos) << shown.out;
     EXPECT_EQ(Made({"--from", "lst", "--codepage", page}, library), library);
   }
 }

@@ -197,6 +197,7 @@ TEST_F(TerminalTest, AnsiBulletinOnScreen) {
 // CHECKLST's previews show on this terminal what a caller's code page 437 terminal shows of
 // each bulletin, accented letters and box characters included.
 TEST_F(TerminalTest, PreviewsShowWhatCallersSee) {
+  if (UnderLauncher()) GTEST_SKIP() << "through a pipe a Windows preview is the code page's bytes";
   WriteLibrary("@0001\nCaf\x82 cr\x8ame \xb0\xb1\xb2\n~\n");
   WriteState(StateFileBytes("@0000", 1, 1, 0));
   ASSERT_EQ(Generate("03-05").status, 0);

@@ -12,10 +12,10 @@ cd "$(dirname "$0")/.."
 
 cmake --no-warn-unused-cli -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-win -j
+cmake --build build-win -j6
 cmake -S . -B build-wintest -DZK_TEST_PROGRAMS_DIR="$PWD/build-win" -DZK_TEST_LAUNCHER=wine \
   >/dev/null
-cmake --build build-wintest -j --target zk_tests
+cmake --build build-wintest -j6 --target zk_tests
 
 # Wine sets up a prefix on first use, which takes seconds: do it before the tests, and keep
 # its server running between the many short runs. The prefix is the suite's own, in the
@@ -43,8 +43,6 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 trap stop EXIT
 
-# Wine itself, under load, now and then ends a program with status 1 and no output before
-# the program has run (seen once in many hundreds of runs of the same test, which never fails
-# natively). A test that fails under Wine is run once more; the output shows every failed
-# first run, and a test that fails twice fails the suite.
-ctest --test-dir build-wintest --output-on-failure -j4 --repeat until-pass:2
+# Each test runs once: a test that fails under Wine is a failure to explain, never one to
+# run again until it passes.
+ctest --test-dir build-wintest --output-on-failure -j4
