@@ -177,7 +177,15 @@ void WriteAll(int fd, std::string_view bytes) {
 std::vector<std::string> CommandFor(const std::string& program,
                                     const std::vector<std::string>& args) {
   std::vector<std::string> command;
-  if (!kLauncher.empty()) command.emplace_back(kLauncher);
+  if (!kLauncher.empty()) {
+    // Now and then Wine cannot map its shared user data page at the fixed address it needs,
+    // the address being taken already in that process's randomized layout, and ends with
+    // status 1 before any of the program has run ("failed to map the shared user data:
+    // c0000018" in its log). Without the randomizing of the address space the page is always
+    // free; the program itself starts as it would under Wine alone.
+    command.insert(command.end(), {"/usr/bin/setarch", "-R"});
+    command.emplace_back(kLauncher);
+  }
   command.push_back(program);
   command.insert(command.end(), args.begin(), args.end());
   return command;
