@@ -158,14 +158,15 @@ done
 
 # A due run on the sample library against the floor it must pay, wall time in a directory
 # on the disk: the files it replaces, of the sizes it writes them, each flushed and renamed,
-# and the directory flushed after each.
+# and the directory flushed after each. Both run in the directory, named ".", as a path in
+# the checkout may be longer than the generator takes.
 cp examples/data/ZK-QUOTE.LST "$disk/"
 printf '@0000\1\0\1\0\1\0' > "$disk/ZK-BBS.DAT"
-"$zkbbs" "$disk" 2>/dev/null
+(cd "$disk" && "$zkbbs" . 2>/dev/null)
 sizes=$(stat -c %s "$disk/QUOTE.TXT" "$disk/QUOTE.ANS" "$disk/ZK-BBS.DAT" | tr '\n' ' ')
-floor="$PWD/build-bench/zk-floor $disk $sizes"
-"${pin[@]}" hyperfine -N --style none --warmup 5 --runs "$((runs * 5))" \
-  --export-csv "$work/times.csv" "$zkbbs $disk" "$floor" >/dev/null 2>&1
+floor="$PWD/build-bench/zk-floor . $sizes"
+(cd "$disk" && "${pin[@]}" hyperfine -N --style none --warmup 5 --runs "$((runs * 5))" \
+  --export-csv "$work/times.csv" "$zkbbs ." "$floor" >/dev/null 2>&1)
 due=$(median "$work/times.csv" "$zkbbs")
 least=$(median "$work/times.csv" "$PWD/build-bench/zk-floor")
 

@@ -13,10 +13,11 @@ namespace {
 
 constexpr std::int16_t kUnresolved = -2;
 
-// Whether a line outside every quote's text can match a number or look like a header.
-bool MayMatter(const char* piece, long length) {
-  return StartsWithAtSign(piece, length) || IsDigit(piece[0]) || (length >= 5 && IsDigit(piece[1]));
-}
+#if defined(ZK_CHECK_PIECE_BY_PIECE)
+constexpr bool kScanLines = false;  // a build for the tests, which reads every piece alone
+#else
+constexpr bool kScanLines = true;
+#endif
 
 int TextIndex(FindingKind kind) {
   return static_cast<int>(kind) - kFirstTextKind;
@@ -69,7 +70,7 @@ bool LibraryCheck::Run(const char* path) {
   // a window at a time where the lines are plain.
   for (;;) {
     long length;
-    if (open_ == kNone && line.pieces == 0 && pieces_ > 0) {
+    if (kScanLines && open_ == kNone && line.pieces == 0 && pieces_ > 0) {
       std::uint64_t passed = 0;  // lines, each of one piece but those passed in bulk
       std::uint64_t passedPieces = 0;
       struct Taking {
@@ -79,7 +80,7 @@ bool LibraryCheck::Run(const char* path) {
       const LineTaker taker{
           [](void* context, const char* at, std::size_t size, std::uint64_t index) {
             auto& t = *static_cast<Taking*>(context);
-            return t.check.TakeDuplicateHeader(at, size, t.firstLine + index);
+            return t.check.TakeLine(at, size, t.firstLine + index);
           },
           &taking};
       for (;;) {
@@ -92,7 +93,7 @@ bool LibraryCheck::Run(const char* path) {
         library.PassTo(plain.stop);
         length = library.NextPiece(piece, scratch, qLen);
         if (length < 0 || static_cast<std::size_t>(length) >= kPieceSize ||
-            MayMatter(piece, length))
+            !TakeLine(piece, static_cast<std::size_t>(length), lineNumber_ + passed))
           break;
         ++passed;
         ++passedPieces;
@@ -217,15 +218,27 @@ void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
   if (static_cast<std::size_t>(length) < kPieceSize) EndLine(line);
 }
 
-bool LibraryCheck::TakeDuplicateHeader(const char* line, std::size_t length,
-                                       std::uint64_t lineNumber) {
+bool LibraryCheck::TakeLine(const char* line, std::size_t length, std::uint64_t lineNumber) {
   const auto size = static_cast<long>(length);
   const int number = HeaderNumber(line, size);
-  if (number < 0 || !StartsWithAtSign(line, size) || entries_[number].headerLine == 0) return false;
-  Add({.line = lineNumber,
-       .detail = entries_[number].headerLine,
-       .quote = static_cast<std::int16_t>(number),
-       .kind = FindingKind::kDuplicate});
+  if (number < 0) {
+    if (StartsWithAtSign(line, size) || IsDigit(line[0]))
+      CheckHeaderForm(line, size, number, lineNumber);
+    return true;
+  }
+  QuoteEntry& entry = entries_[number];
+  const bool tilde = IsTerminator(line);
+  if (entry.headerLine == 0 && !tilde) return false;  // it heads a quote
+  if (!entry.matched) {
+    entry.matched = true;
+    entry.firstIsTilde = tilde;
+    entry.firstLine = lineNumber;
+  }
+  if (!tilde && StartsWithAtSign(line, size))
+    Add({.line = lineNumber,
+         .detail = entry.headerLine,
+         .quote = static_cast<std::int16_t>(number),
+         .kind = FindingKind::kDuplicate});
   return true;
 }
 
@@ -284,7 +297,7 @@ void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
   line.words.Feed(piece, size);
   // Most text is printable ASCII, which has nothing else to find: one pass without branches,
   // which the compiler makes vector code of.
-  unsigned unprintable = 0;
+  unsigned char unprintable = 0;
   for (std::size_t k = 0; k < size; ++k)
     unprintable |= static_cast<unsigned char>(bytes[k] - 0x20) >= 0x5F;
   if (unprintable == 0) return;

@@ -112,9 +112,10 @@ class LibraryCheck {
   struct Line;
   void Reset();
   void ReadPiece(const char* piece, long length, Line& line);
-  // A whole line, outside every quote's text, that heads a quote whose number has its header
-  // already: counted as a duplicate, as ReadPiece() would. False for any other line.
-  bool TakeDuplicateHeader(const char* line, std::size_t length, std::uint64_t lineNumber);
+  // A whole line shorter than a piece, outside every quote's text and not the first of the
+  // library, with what ReadPiece() would find in it: false, and nothing done, when it heads
+  // a quote.
+  bool TakeLine(const char* line, std::size_t length, std::uint64_t lineNumber);
   void CheckHeaderForm(const char* piece, long length, int number, std::uint64_t lineNumber);
   // `atSign`: the header starts a line and its first character is an at sign.
   void OpenQuote(int number, bool atSign, std::uint64_t lineNumber);

@@ -37,8 +37,9 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
   // Where the second character of the next piece of the line at hand stands, once the line
   // is longer than a piece.
   const char* nextSecond = from + kPiece + 1;
-  std::uint64_t before = kTop;  // the LFs of the window before: as if one stood before `from`
-  bool crAtEnd = false;         // the window before ended in a CR
+  std::uint64_t before = kTop;    // the LFs of the window before: as if one stood before `from`
+  bool crAtEnd = false;           // the window before ended in a CR
+  const char* takenUntil = from;  // the end of the last line the taker took
   WindowMasks batch[kMaskedWindows];
   std::size_t batchWindows = 0;
   const char* batchAt = nullptr;
@@ -48,6 +49,7 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
     // '0' to '9' and '@', and the few between, which a plain line seldom starts with, are
     // the marks.
     WindowMasks masks;
+    const WindowMasks* next = nullptr;  // the masks of the next window, where they are made
     if (count == kWindow) {
       std::size_t k = static_cast<std::size_t>(at - batchAt) / kWindow;
       if (batchAt == nullptr || k >= batchWindows) {
@@ -57,11 +59,12 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
         k = 0;
       }
       masks = batch[k];
+      if (k + 1 < batchWindows) next = &batch[k + 1];
     } else {  // the last bytes, copied so that nothing past `end` is read
       char tail[kWindow] = {};
       std::memcpy(tail, at, count);
       const byte_masks::Window window(tail);
-      masks = {window.Equal('\n'), window.Equal('\r'), window.Within('0', '@')};
+      masks = {window.Equal('\n'), window.Equal('\r'), window.Within('0', '@'), 0};
     }
     const std::uint64_t valid = Low(count);
     const std::uint64_t lfs = masks.lfs & valid;
@@ -76,7 +79,7 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
       seconds |= std::uint64_t{1} << (nextSecond - at);
     // The pieces the line at hand adds to one, counted when it ends here and is passed.
     std::uint64_t morePieces = 0;
-    if (lfs != 0) {
+    if (lfs != 0 && at + firstLf - lineStart >= kPiece) {
       std::ptrdiff_t length = at + firstLf - lineStart;
       const bool crBefore = firstLf > 0 ? ((crs >> (firstLf - 1)) & 1) != 0 : crAtEnd;
       if (length > 0 && crBefore) --length;
@@ -87,21 +90,48 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
     std::uint64_t loneCrs = crs & ~(lfs >> 1) & ~kTop;  // a CR that no LF follows
     if (crAtEnd && (lfs & 1) == 0) loneCrs |= 1;
     std::uint64_t odd = (marks & (starts | seconds)) | loneCrs;
+    if (takenUntil > at) odd &= ~Low(static_cast<std::size_t>(takenUntil - at));
     // Each line that is not plain goes to the taker, which may count it as passed, as long
-    // as it is shorter than a piece, ends in this window and holds no lone CR.
+    // as it is shorter than a piece and holds no lone CR. One that ends in a later window is
+    // looked at byte by byte.
     const char* oddStart = nullptr;
     while (odd != 0) {
       const auto first = static_cast<std::size_t>(__builtin_ctzll(odd));
       const std::uint64_t ended = lfs & Low(first);
       oddStart = ended != 0 ? at + LastBit(ended) + 1 : lineStart;
+      if (taker.take == nullptr) break;
       const std::uint64_t after = lfs & ~Low(first);
-      if (taker.take == nullptr || after == 0) break;
-      const auto lf = static_cast<std::size_t>(__builtin_ctzll(after));
-      if ((loneCrs & Low(lf)) != 0 || at + lf - oddStart >= kPiece) break;
-      std::size_t length = static_cast<std::size_t>(at + lf - oddStart);
+      const char* lf;
+      if (after != 0) {
+        lf = at + __builtin_ctzll(after);
+        if ((loneCrs & Low(static_cast<std::size_t>(lf - at))) != 0 || lf - oddStart >= kPiece)
+          break;
+      } else if (next != nullptr && next->lfs != 0 &&
+                 at + kWindow + __builtin_ctzll(next->lfs) - oddStart < kPiece) {
+        // It ends in the next window: a CR in it is a lone one unless an LF follows.
+        const auto inNext = static_cast<std::size_t>(__builtin_ctzll(next->lfs));
+        lf = at + kWindow + inNext;
+        const std::uint64_t crsNext = next->crs & Low(inNext);
+        const std::size_t from = oddStart > at ? static_cast<std::size_t>(oddStart - at) : 0;
+        if ((loneCrs & ~Low(from)) != 0 || ((crs & kTop) != 0 && (next->lfs & 1) == 0) ||
+            (crsNext != 0 && crsNext != std::uint64_t{1} << (inNext - 1)))
+          break;
+      } else {
+        const char* const windowEnd = at + count;
+        const char* const limit = std::min(end, oddStart + kPiece);
+        if (limit <= windowEnd) break;
+        lf = static_cast<const char*>(
+            std::memchr(windowEnd, '\n', static_cast<std::size_t>(limit - windowEnd)));
+        if (lf == nullptr) break;
+        const char* cr = static_cast<const char*>(
+            std::memchr(oddStart, '\r', static_cast<std::size_t>(lf - oddStart)));
+        if (cr != nullptr && cr != lf - 1) break;
+      }
+      std::size_t length = static_cast<std::size_t>(lf - oddStart);
       if (length > 0 && oddStart[length - 1] == '\r') --length;
       if (!taker.take(taker.context, oddStart, length, run.lines + CountBits(ended))) break;
-      odd &= ~Low(lf + 1);
+      takenUntil = lf + 1;
+      odd = after != 0 ? odd & ~Low(static_cast<std::size_t>(lf - at) + 1) : 0;
       oddStart = nullptr;
     }
     if (oddStart != nullptr) {
@@ -112,7 +142,7 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
       lineStart = oddStart;
       break;
     }
-    run.lines += CountBits(lfs);
+    run.lines += count == kWindow ? masks.lineEnds : CountBits(lfs);
     run.pieces += morePieces;
     if (lfs != 0) {
       lineStart = at + LastBit(lfs) + 1;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/TextBytes.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -16,6 +18,8 @@
 
 namespace {
 
+using text_bytes::kCtrlZ;
+
 // `at` holds the first byte; whether the rest follow, or a CR cuts them.
 bool MayBeginAt(const char* at, const char* end, std::string_view bytes) {
   std::size_t k = 1;
@@ -28,15 +32,16 @@ bool MayBeginAt(const char* at, const char* end, std::string_view bytes) {
 
 const char* FindSlowly(const char* from, const char* end, std::string_view bytes) {
   for (const char* at = from; at < end; ++at)
-    if (*at == bytes[0] && MayBeginAt(at, end, bytes)) return at;
+    if (*at == kCtrlZ || (*at == bytes[0] && MayBeginAt(at, end, bytes))) return at;
   return nullptr;
 }
 
-// The places of a window whose bits are set, tried in order.
+// The places of a window whose bits are set, tried in order: a Ctrl-Z, or where the bytes
+// may begin.
 const char* TryEach(std::uint64_t bits, const char* at, const char* end, std::string_view bytes) {
   for (; bits != 0; bits &= bits - 1) {
     const char* place = at + __builtin_ctzll(bits);
-    if (MayBeginAt(place, end, bytes)) return place;
+    if (*place == kCtrlZ || MayBeginAt(place, end, bytes)) return place;
   }
   return nullptr;
 }
@@ -47,11 +52,12 @@ constexpr std::ptrdiff_t kReach = 64 + 8;
 
 #if defined(__SSE2__)
 
-// The first byte followed by the second or a CR, 16 places at a time.
+// The first byte followed by the second or a CR, and a Ctrl-Z, 16 places at a time.
 const char* FindSse2(const char* from, const char* end, std::string_view bytes) {
   const __m128i a = _mm_set1_epi8(bytes[0]);
   const __m128i b = _mm_set1_epi8(bytes[1]);
   const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i z = _mm_set1_epi8(kCtrlZ);
   const char* at = from;
   for (; end - at > kReach; at += 64) {
     std::uint64_t bits = 0;
@@ -60,7 +66,8 @@ const char* FindSse2(const char* from, const char* end, std::string_view bytes) 
       const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k + 1));
       const __m128i pairs = _mm_and_si128(
           _mm_cmpeq_epi8(here, a), _mm_or_si128(_mm_cmpeq_epi8(next, b), _mm_cmpeq_epi8(next, cr)));
-      bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(pairs))} << (16 * k);
+      const __m128i places = _mm_or_si128(pairs, _mm_cmpeq_epi8(here, z));
+      bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(places))} << (16 * k);
     }
     if (bits == 0) continue;
     if (const char* found = TryEach(bits, at, end, bytes)) return found;
@@ -83,17 +90,20 @@ __attribute__((target("avx2"))) const char* FindAvx2(const char* from, const cha
   const __m256i a = _mm256_set1_epi8(bytes[0]);
   const __m256i b = _mm256_set1_epi8(bytes[1]);
   const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i z = _mm256_set1_epi8(kCtrlZ);
   const char* at = from;
   for (; end - at > kReach; at += 64) {
     std::uint64_t bits = 0;
     for (int k = 0; k < 2; ++k) {
       const auto* here = reinterpret_cast<const __m256i*>(at + 32 * k);
       const auto* next = reinterpret_cast<const __m256i*>(at + 32 * k + 1);
+      const __m256i first = _mm256_loadu_si256(here);
       const __m256i after = _mm256_loadu_si256(next);
       const __m256i pairs = _mm256_and_si256(
-          _mm256_cmpeq_epi8(_mm256_loadu_si256(here), a),
+          _mm256_cmpeq_epi8(first, a),
           _mm256_or_si256(_mm256_cmpeq_epi8(after, b), _mm256_cmpeq_epi8(after, cr)));
-      bits |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(pairs))} << (32 * k);
+      const __m256i places = _mm256_or_si256(pairs, _mm256_cmpeq_epi8(first, z));
+      bits |= std::uint64_t{static_cast<unsigned>(_mm256_movemask_epi8(places))} << (32 * k);
     }
     if (bits == 0) continue;
     if (const char* found = TryEach(bits, at, end, bytes)) return found;
@@ -114,13 +124,16 @@ __attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* f
   const __m512i b1 = _mm512_set1_epi8(bytes[1]);
   const __m512i b2 = _mm512_set1_epi8(bytes[2]);
   const __m512i b3 = _mm512_set1_epi8(bytes[3]);
+  const __m512i z = _mm512_set1_epi8(kCtrlZ);
   const char* at = from;
   for (; end - at > kReach; at += 64) {
+    const __m512i x0 = _mm512_loadu_si512(at);
     const __m512i x1 = _mm512_loadu_si512(at + 1);
-    const __mmask64 first = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), b0);
+    const __mmask64 first = _mm512_cmpeq_epi8_mask(x0, b0);
     const __mmask64 cr1 = _mm512_cmpeq_epi8_mask(x1, cr);
     const __mmask64 second = _mm512_cmpeq_epi8_mask(x1, b1);
-    if ((first & (second | cr1)) == 0) continue;  // the common case: not even a pair
+    const __mmask64 stops = _mm512_cmpeq_epi8_mask(x0, z);
+    if (((first & (second | cr1)) | stops) == 0) continue;  // the common case: not even a pair
     const __m512i x2 = _mm512_loadu_si512(at + 2);
     const __m512i x3 = _mm512_loadu_si512(at + 3);
     const __m512i x4 = _mm512_loadu_si512(at + 4);
@@ -132,7 +145,7 @@ __attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* f
         _mm512_cmpeq_epi8_mask(x3, b3) | (_mm512_cmpeq_epi8_mask(x3, cr) & ~lf4);
     const __mmask64 from2 =
         (_mm512_cmpeq_epi8_mask(x2, b2) & from3) | (_mm512_cmpeq_epi8_mask(x2, cr) & ~lf3);
-    const __mmask64 rest = first & ((second & from2) | (cr1 & ~lf2));
+    const __mmask64 rest = (first & ((second & from2) | (cr1 & ~lf2))) | stops;
     if (rest == 0) continue;
     if (const char* found = TryEach(rest, at, end, bytes)) return found;
   }
@@ -164,7 +177,7 @@ const auto kFinder = kFinders[kUsable - 1].find;
 
 }  // namespace
 
-const char* FindCandidate(const char* from, const char* end, std::string_view bytes) {
+const char* FindCandidateOrCtrlZ(const char* from, const char* end, std::string_view bytes) {
   return kFinder(from, end, bytes);
 }
 

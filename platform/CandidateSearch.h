@@ -6,12 +6,14 @@
 #include <string_view>
 
 // The first place in [from, end) where `bytes` (at least two, none a CR or an LF) may begin
-// once CRs are dropped: all of them stand there, or as many as come before a CR that no LF
-// follows. Bytes cut off by `end` make no candidate. nullptr where there is none; only bytes
-// in [from, end) are read.
-const char* FindCandidate(const char* from, const char* end, std::string_view bytes);
+// once CRs are dropped, all of them stand there or as many as come before a CR that no LF
+// follows, or that holds a Ctrl-Z, whichever comes first: one look at a block that has not
+// been searched for the end of the data yet. Bytes cut off by `end` make no candidate.
+// nullptr where there is neither; only bytes in [from, end) are read.
+const char* FindCandidateOrCtrlZ(const char* from, const char* end, std::string_view bytes);
 
-// Each of the ways the search is made that this processor can run, the one FindCandidate()
+// Each of the ways the search is made that this processor can run, the one
+// FindCandidateOrCtrlZ()
 // takes among them: for tests that hold them against each other.
 struct CandidateFinder {
   const char* name;

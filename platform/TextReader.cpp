@@ -33,22 +33,31 @@ void TextReader::Close() {
   file_ = kNoFile;
 }
 
+bool TextReader::ReadBlock(std::size_t keep) {
+  if (ended_) return false;
+  std::memmove(block_.data(), end_ - keep, keep);
+  next_ = block_.data();
+  end_ = blockEnd_ = next_ + keep;
+  window_ = nullptr;
+  const long got = ReadFromFile(file_, block_.data() + keep, kBlockSize - keep);
+  if (got <= 0) {
+    ended_ = true;
+    readFailed_ = got < 0;
+    if (readFailed_) failure_ = LastFailure();
+    return false;
+  }
+  end_ = blockEnd_ = end_ + got;
+  return true;
+}
+
+void TextReader::EndAt(const char* ctrlZ) {
+  end_ = ctrlZ;
+  ended_ = ctrlZ_ = true;
+}
+
 bool TextReader::Refill() {
-  while (!ended_) {
-    const long got = ReadFromFile(file_, block_.data(), kBlockSize);
-    if (got <= 0) {
-      ended_ = true;
-      readFailed_ = got < 0;
-      if (readFailed_) failure_ = LastFailure();
-      break;
-    }
-    next_ = block_.data();
-    end_ = blockEnd_ = next_ + got;
-    window_ = nullptr;
-    if (const char* stop = Find(next_, end_, kCtrlZ)) {
-      end_ = stop;
-      ended_ = ctrlZ_ = true;
-    }
+  while (ReadBlock(0)) {
+    if (const char* stop = Find(next_, end_, kCtrlZ)) EndAt(stop);
     if (next_ != end_) return true;
   }
   return false;
@@ -166,14 +175,31 @@ long TextReader::NextPieceSlowly(const char*& piece, char* scratch, std::size_t 
 
 void TextReader::SkipToLineWith(std::string_view bytes) {
   if (!atLineStart_ || bytes.empty() || bytes.find_first_of("\r\n") != bytes.npos) return;
-  for (;;) {
+  if (bytes.size() == 1) {
     if (next_ == end_ && !Refill()) return;
-    // Bytes cut off by the end of the block lie in its last line, which is never passed
-    // over, so they need no candidate of their own.
-    const char* candidate =
-        bytes.size() == 1 ? Find(next_, end_, bytes[0]) : FindCandidate(next_, end_, bytes);
-    if (const char* lf = FindLast(next_, candidate != nullptr ? candidate : end_, '\n'))
-      next_ = lf + 1;
-    if (candidate != nullptr || next_ != end_) return;
+    const char* found = Find(next_, end_, bytes[0]);
+    if (const char* lf = FindLast(next_, found != nullptr ? found : end_, '\n')) next_ = lf + 1;
+    return;
+  }
+  // A block read here has not been searched for a Ctrl-Z: the search for the bytes finds
+  // the first one on its way, and what it has not looked at is searched once it stops. The
+  // start of a line that the block cuts off, when it is short, moves to the start of the
+  // next block, so that the next search takes it whole.
+  bool searched = true;
+  for (;;) {
+    const auto left = static_cast<std::size_t>(end_ - next_);
+    if (left == 0 || (!ended_ && left <= kCarried)) {
+      if (!ReadBlock(left)) return;
+      searched = false;
+    }
+    const char* found = FindCandidateOrCtrlZ(next_, end_, bytes);
+    if (found != nullptr && *found == kCtrlZ) {
+      EndAt(found);
+    } else if (found != nullptr && !searched) {
+      if (const char* stop = Find(found, end_, kCtrlZ)) EndAt(stop);
+    }
+    searched = true;
+    if (const char* lf = FindLast(next_, found != nullptr ? found : end_, '\n')) next_ = lf + 1;
+    if (found != nullptr || ended_ || static_cast<std::size_t>(end_ - next_) > kCarried) return;
   }
 }

@@ -85,7 +85,13 @@ class TextReader {
     LoadWindow();
   }
   void LoadWindow();
+  // Reads the next block after the last `keep` unread bytes of this one, which move to its
+  // start. Refill() also ends the data at the block's first Ctrl-Z, which a block read by
+  // ReadBlock() alone must be searched for before anyone reads it. False when nothing more
+  // came: only the kept bytes are left then.
+  bool ReadBlock(std::size_t keep);
   bool Refill();
+  void EndAt(const char* ctrlZ);
   void ScanPiece(const char* from, const char* limit, const char*& lf, const char*& cr);
 
   FileHandle file_ = kNoFile;
@@ -106,6 +112,9 @@ class TextReader {
   const char* end_ = nullptr;
   // A piece's scan may read a little past the data.
   static constexpr std::size_t kScanPadding = 64;
+  // The most of a line cut off by a block's end that the skip over lines carries into the
+  // next block.
+  static constexpr std::size_t kCarried = 4096;
   std::array<char, kBlockSize + kScanPadding> block_;
 };
 

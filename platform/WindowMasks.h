@@ -8,7 +8,8 @@
 struct WindowMasks {
   std::uint64_t lfs = 0;
   std::uint64_t crs = 0;
-  std::uint64_t marks = 0;  // the bytes from `first` to `last` of MakeWindowMasks()
+  std::uint64_t marks = 0;     // the bytes from `first` to `last` of MakeWindowMasks()
+  std::uint64_t lineEnds = 0;  // how many LFs
 };
 
 // How many windows one call makes at most.

@@ -22,9 +22,11 @@ namespace {
 constexpr std::size_t kBlock = TextReader::kBlockSize;
 
 // Where `bytes` may begin, as the search's rules say it: every byte in its place, or as many
-// as come before a CR that is not the CR of a CR LF; nothing cut off by the end counts.
+// as come before a CR that is not the CR of a CR LF; nothing cut off by the end counts. Or
+// where a Ctrl-Z stands, if that comes first.
 std::ptrdiff_t WhereBytesMayBegin(std::string_view data, std::string_view bytes) {
   for (std::size_t at = 0; at < data.size(); ++at) {
+    if (data[at] == '\x1a') return static_cast<std::ptrdiff_t>(at);
     std::size_t k = 0;
     while (k < bytes.size() && at + k < data.size() && data[at + k] == bytes[k]) ++k;
     if (k == bytes.size()) return static_cast<std::ptrdiff_t>(at);
@@ -48,8 +50,24 @@ std::string Filler(std::size_t offset, std::size_t width = 40) {
 // a window of 64 and of the last whole window, cut by a CR or by the end of the data.
 std::vector<std::string> SearchInputs() {
   const std::vector<std::string> tails = {
-      "0042",     "004",     "00\r42", "00\r\n42", "0\r",   "0\r\n", "0042\r\n",
-      "00420042", "0\r\r\n", "000042", "0\n042",   "004\r", "0",
+      "0042",
+      "004",
+      "00\r42",
+      "00\r\n42",
+      "0\r",
+      "0\r\n",
+      "0042\r\n",
+      "00420042",
+      "0\r\r\n",
+      "000042",
+      "0\n042",
+      "004\r",
+      "0",
+      "00\x1a"
+      "42",
+      "\x1a"
+      "0042",
+      "0042\x1a",
   };
   std::vector<std::string> inputs;
   for (const std::string& tail : tails) {
@@ -60,7 +78,7 @@ std::vector<std::string> SearchInputs() {
     }
   }
   Random random(34);
-  static const std::string kBytes = "0000444222\r\r\n\nxy@";
+  static const std::string kBytes = "0000444222\r\r\n\nxy@\x1a";
   for (int k = 0; k < 3000; ++k) {
     std::string input;
     for (std::uint32_t n = random.Below(400); n > 0; --n)
@@ -98,6 +116,7 @@ std::vector<std::string> LookupInputs() {
       "2\r\nno header: the Ctrl-Z cuts it\r\n",
       "@0042\r\x1a",
       "@0042",
+      "\x1a\r\n@0042\r\nafter the end\r\n~\r\n",
   };
   std::vector<std::string> inputs;
   for (const std::string& header : headers) {
@@ -113,7 +132,19 @@ std::vector<std::string> LookupInputs() {
       inputs.push_back(std::string(before, 'a') + header);
     // At the end of the reader's block, the number cut by it anywhere.
     for (std::size_t back = 0; back <= 72; ++back) inputs.push_back(Filler(kBlock - back) + header);
+    // A long line that the block's end cuts, the header in a later piece of it: a start of
+    // a line up to 4,096 bytes long is carried into the next block, a longer one read as
+    // it comes.
+    for (const std::size_t cut : {1, 74, 75, 4095, 4096, 4097, 4144, 4146, 4150})
+      inputs.push_back(Filler(kBlock - cut) + std::string(74 * 56, 'a') + header);
   }
+  // A place where the number may stand but does not match, and a Ctrl-Z after it in the
+  // same block, first in the file and in a later block: the data ends at the Ctrl-Z all
+  // the same.
+  for (const std::size_t start : {std::size_t{0}, kBlock - 10, kBlock + 100})
+    for (std::size_t offset = 1; offset <= 140; offset += 13)
+      inputs.push_back(Filler(start + offset) + "xx0042 x0004\r\n" + Filler(offset) +
+                       "\x1a@0042\r\n@0004\r\nafter the end\r\n~\r\n");
   return inputs;
 }
 
@@ -201,6 +232,97 @@ TEST(BlockScanTest, PlainLinesAreThoseOfTheRule) {
     ASSERT_EQ(plain.pieces, pieces) << "in " << testing::PrintToString(input);
     ASSERT_EQ(static_cast<std::size_t>(plain.stop - input.data()), stop)
         << "in " << testing::PrintToString(input);
+  }
+}
+
+// The lines a taker is offered, by the rule: those that are not plain, shorter than a piece,
+// with no CR but that of their line end; the scan goes on after each it takes.
+struct Taken {
+  std::uint64_t index;
+  std::string line;
+  bool operator==(const Taken&) const = default;
+};
+
+// The test's taker: lines that start with an at sign, unless they hold an 'n'.
+bool Takes(std::string_view line) {
+  return !line.empty() && line[0] == '@' && line.find('n') == line.npos;
+}
+
+std::uint64_t TakenLinesByRule(std::string_view data, std::vector<Taken>& taken,
+                               std::size_t& stop) {
+  std::uint64_t lines = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t lf = data.find('\n', start);
+    if (lf == data.npos) break;
+    const std::string_view line = data.substr(start, lf - start);
+    const std::size_t cr = line.find('\r');
+    const bool lone = cr != line.npos && cr + 1 != line.size();
+    std::uint64_t pieces;
+    std::size_t plainStop;
+    const std::string withLf(data.substr(start, lf + 1 - start));
+    const bool plain = PlainLinesByRule(withLf, pieces, plainStop) == 1;
+    if (!plain) {
+      const std::string_view bare = line.substr(0, cr != line.npos ? cr : line.size());
+      if (lone || line.size() >= 74 || !Takes(bare)) break;
+      taken.push_back({lines, std::string(bare)});
+    }
+    ++lines;
+    start = lf + 1;
+  }
+  stop = start;
+  return lines;
+}
+
+TEST(BlockScanTest, TheTakerIsOfferedTheLinesOfTheRule) {
+  std::vector<std::string> inputs;
+  const std::vector<std::string> odd = {"@abc\r\n",
+                                        "@a\rb\r\n",
+                                        "@abc\r",
+                                        "@\r\r\n",
+                                        "@no\r\n",
+                                        std::string(40, '@') + "\r\n",
+                                        std::string(72, '@') + "\r\n",
+                                        std::string(73, '@') + "\r\n",
+                                        std::string(73, '@') + "\n",
+                                        "@" + std::string(70, 'x') + "\ry\r\n",
+                                        "x9\r\n"};
+  for (const std::string& line : odd)
+    for (std::size_t offset = 1; offset <= 200; ++offset) {
+      inputs.push_back(Filler(offset, 1 + offset % 60) + line + "after\r\n" + line + "z\r\n");
+      // Whole windows after it, whose masks the scan has made already.
+      inputs.push_back(Filler(offset, 73) + line + line + line + std::string(300, 'z') + "\n");
+    }
+  Random random(11);
+  static const std::string kBytes = "abcdefgh      \r\n\n\n\n@9~n";
+  for (int k = 0; k < 3000; ++k) {
+    std::string input;
+    const std::uint32_t spread = 1 + random.Below(40);
+    for (std::uint32_t n = random.Below(600); n > 0; --n)
+      input += random.Below(spread) == 0
+                   ? kBytes[random.Below(static_cast<std::uint32_t>(kBytes.size()))]
+                   : 'z';
+    inputs.push_back(input);
+  }
+  for (const std::string& input : inputs) {
+    std::vector<Taken> expected;
+    std::size_t stop;
+    const std::uint64_t lines = TakenLinesByRule(input, expected, stop);
+    std::vector<Taken> offered;
+    const LineTaker taker{
+        [](void* context, const char* line, std::size_t length, std::uint64_t index) {
+          if (!Takes({line, length})) return false;
+          static_cast<std::vector<Taken>*>(context)->push_back({index, std::string(line, length)});
+          return true;
+        },
+        &offered};
+    const PlainLines plain = CountPlainLines(input.data(), input.data() + input.size(), taker);
+    ASSERT_EQ(plain.lines, lines) << "in " << testing::PrintToString(input);
+    ASSERT_EQ(static_cast<std::size_t>(plain.stop - input.data()), stop)
+        << "in " << testing::PrintToString(input);
+    ASSERT_EQ(offered.size(), expected.size()) << "in " << testing::PrintToString(input);
+    for (std::size_t k = 0; k < offered.size(); ++k)
+      ASSERT_TRUE(offered[k] == expected[k]) << "in " << testing::PrintToString(input);
   }
 }
 

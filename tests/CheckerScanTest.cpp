@@ -1,0 +1,104 @@
+// CHECKLST's report, byte for byte, against a build of it that reads every line piece by
+// piece: the scan that passes over lines a window at a time, and takes lines that only
+// count or only add a finding, must change nothing of what it says, on libraries of every
+// kind of line, many of them around the windows' and the blocks' ends.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/support/Harness.h"
+#include "tests/support/Random.h"
+
+namespace {
+
+const std::string kChecker = ZKBBS_CHECKLST_EXE;
+const std::string kPiecewise = ZKBBS_CHECKLST_PIECEWISE_EXE;
+
+// The lines a library is made of: headers, good and gone wrong, numbers where a header's
+// stand, terminators, text of every kind, long lines and lone CRs.
+std::string Line(Random& random, int quotes) {
+  char number[8];
+  std::snprintf(number, sizeof number, "%04u",
+                1 + random.Below(static_cast<std::uint32_t>(quotes)));
+  switch (random.Below(24)) {
+    case 0:
+    case 1:
+    case 2:
+      return std::string("@") + number + " header";
+    case 3:
+      return std::string("@") + number;
+    case 4:
+      return "~";
+    case 5:
+      return std::string("~") + number;
+    case 6:
+      return "@abc not a header";
+    case 7:
+      return "@ 9 pm";
+    case 8:
+      return "@999";
+    case 9:
+      return std::string(number) + " no at sign";
+    case 10:
+      return std::string(" ") + number + " was a year";
+    case 11:
+      return "99@9 text";
+    case 12:
+      return "a@b text";
+    case 13:
+      return "x9";
+    case 14:
+      return std::string(random.Below(200), 'l') + (random.Below(2) == 0 ? "@0002" : "");
+    case 15:
+      return "lone\rCR";
+    case 16:
+      return "tab\there";
+    case 17:
+      return "caf\xC3\xA9";
+    case 18:
+      return "????";
+    case 19:
+      return "";
+    default: {
+      std::string text;
+      for (std::uint32_t n = random.Below(70); n > 0; --n)
+        text += random.Below(6) == 0 ? ' ' : static_cast<char>('a' + random.Below(26));
+      return text;
+    }
+  }
+}
+
+constexpr char kCtrlZ = '\x1a';
+
+std::string Library(std::uint64_t seed, std::size_t size) {
+  Random random(seed);
+  const int quotes = 1 + static_cast<int>(random.Below(40));
+  const bool crLf = random.Below(3) != 0;
+  std::string library;
+  while (library.size() < size) {
+    library += Line(random, quotes);
+    library += crLf ? "\r\n" : "\n";
+  }
+  if (random.Below(8) == 0)
+    library.insert(random.Below(static_cast<std::uint32_t>(library.size())), 1, kCtrlZ);
+  return library;
+}
+
+TEST(CheckerScanTest, ReportsWhatThePieceByPieceReadingReports) {
+  if (UnderLauncher()) GTEST_SKIP() << "the piece-by-piece build is this machine's own";
+  Scratch dir;
+  for (std::uint64_t seed = 1; seed <= 120; ++seed) {
+    // Most small, some across the reader's block of 256 KiB.
+    const std::size_t size = seed % 10 == 0 ? 600 * 1024 : 200 + 97 * seed;
+    dir.Write("ZK-QUOTE.LST", Library(seed, size));
+    const RunResult fast = RunProgram(kChecker, {dir.dir()}, {});
+    const RunResult slow = RunProgram(kPiecewise, {dir.dir()}, {});
+    ASSERT_EQ(fast.status, slow.status) << "seed " << seed;
+    ASSERT_EQ(fast.out, slow.out) << "seed " << seed;
+    ASSERT_EQ(fast.err, slow.err) << "seed " << seed;
+  }
+}
+
+}  // namespace
