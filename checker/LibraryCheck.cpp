@@ -49,8 +49,7 @@ struct LibraryCheck::Line {
   bool nul = false;
   int control = -1;
   std::uint64_t escape = 0;  // the character, counted from 1, of the first ESC
-  std::uint64_t questionMarks = 0;
-  std::uint64_t others = 0;  // characters other than blanks and question marks
+  QuestionMarkWords words;
   std::uint32_t utf8Count = 0;
   std::uint32_t utf8First = 0;
   std::array<char, 16> utf8Bytes{};
@@ -289,40 +288,22 @@ void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
     line.tab = line.nul = false;
     line.control = -1;
     line.utf8Count = 0;
-    line.escape = line.questionMarks = line.others = 0;
+    line.escape = 0;
+    line.words = {};
   }
   const auto size = static_cast<std::size_t>(length);
   const auto* bytes = reinterpret_cast<const unsigned char*>(piece);
   const auto* end = bytes + size;
-  // Most text is printable ASCII, which has only its blanks and question marks to count: one
-  // pass without branches, which the compiler makes vector code of.
-  // A piece is shorter than 256 bytes, so the counts fit in a byte each: the compiler then
-  // counts 16 bytes at a time.
-  static_assert(kPieceSize < 256);
+  line.words.Feed(piece, size);
+  // Most text is printable ASCII, which has nothing else to find: one pass without branches,
+  // which the compiler makes vector code of.
   unsigned char unprintable = 0;
-  unsigned char blanks = 0;
-  unsigned char marks = 0;
-  for (std::size_t k = 0; k < size; ++k) {
-    const unsigned char c = bytes[k];
-    unprintable |= static_cast<unsigned char>(c - 0x20) >= 0x5F;
-    blanks += c == ' ';
-    marks += c == '?';
-  }
-  if (unprintable == 0) {
-    line.questionMarks += marks;
-    line.others += size - blanks - marks;
-    return;
-  }
+  for (std::size_t k = 0; k < size; ++k)
+    unprintable |= static_cast<unsigned char>(bytes[k] - 0x20) >= 0x5F;
+  if (unprintable == 0) return;
   for (const auto* at = bytes; at < end; ++at) {
     const unsigned char c = *at;
-    if (c >= 0x20 && c < 0x7F) {
-      if (c == '?')
-        ++line.questionMarks;
-      else if (c != ' ')
-        ++line.others;
-      continue;
-    }
-    ++line.others;
+    if (c >= 0x20 && c < 0x7F) continue;
     if (c == '\t') {
       line.tab = true;
     } else if (c == 0) {
@@ -384,10 +365,10 @@ void LibraryCheck::EndLine(Line& line) {
       finding.text = line.utf8Bytes;
       AddTextFinding(finding);
     }
-    if (IsMostlyQuestionMarks(line.questionMarks, line.others)) {
+    if (line.words.Mostly()) {
       finding.kind = FindingKind::kQuestionMarks;
-      finding.detail = line.questionMarks;
-      finding.extra = static_cast<std::uint32_t>(line.questionMarks + line.others);
+      finding.detail = line.words.marks();
+      finding.extra = static_cast<std::uint32_t>(line.words.words());
       AddTextFinding(finding);
     }
   }

@@ -42,7 +42,7 @@ enum class FindingKind : std::uint8_t {
   kControl,          // quote; detail: the first control byte
   kEscape,           // quote; detail: the character at which the first ESC stands
   kUtf8,             // quote; detail: the first code point; extra: how many; text: its bytes
-  kQuestionMarks,    // quote; detail: the question marks; extra: the characters besides blanks
+  kQuestionMarks,    // quote; detail: the words of question marks; extra: all its words
   kCount
 };
 

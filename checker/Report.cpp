@@ -148,7 +148,7 @@ void Describe(Text& out, const Finding& f) {
       break;
     case kQuestionMarks:
       out << "line is mostly question marks (" << n << " of its " << f.extra
-          << " characters besides blanks): what a conversion leaves of letters that code page "
+          << " words are question marks alone): what a conversion leaves of letters that code page "
           << ShownCodePage().number
           << " lacks; make the quote again from its source text (MAKELST leaves out such "
              "quotes and counts what it writes as ?)";

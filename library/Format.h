@@ -71,22 +71,76 @@ inline bool StartsWithFourDigits(const char* piece, long length) {
   return length >= 4 && std::all_of(piece, piece + 4, IsDigit);
 }
 
-// A line of text more than half of whose characters, blanks aside, are question marks, and at
-// least four: what a conversion leaves of a script that the code page lacks. Fewer are
-// someone's "- ???".
-inline bool IsMostlyQuestionMarks(std::uint64_t marks, std::uint64_t others) {
-  return marks >= 4 && marks > others;
-}
-inline bool IsMostlyQuestionMarks(const char* line, std::size_t size) {
-  std::uint64_t marks = 0;
-  std::uint64_t others = 0;
-  for (std::size_t k = 0; k < size; ++k) {
-    if (line[k] == '?')
-      ++marks;
-    else if (line[k] != ' ')
-      ++others;
+// What a conversion leaves of a script that the code page lacks: a line most of whose words
+// are question marks alone, two of them or more ("??????, ???!" is what code page 437 makes
+// of a Russian "Hello, world!"). A word is a run of characters besides blanks, and it counts as
+// question marks when it holds one and nothing else but the ASCII punctuation that a conversion
+// keeps. A "?" of the text's own stays text: "What???", "- ???", "<nick> ???????". The line is fed
+// in pieces.
+class QuestionMarkWords {
+ public:
+  void Feed(const char* text, std::size_t size) {
+    const char* const end = text + size;
+    if (std::find(text, end, '?') != end) {
+      for (; text != end; ++text) Step(static_cast<unsigned char>(*text));
+      return;
+    }
+    // No question mark: the word still open ends as it does, and every word after it is
+    // another, counted at its start in a pass the compiler makes vector code of.
+    for (; text != end && inWord_; ++text) Step(static_cast<unsigned char>(*text));
+    const auto rest = static_cast<std::size_t>(end - text);
+    if (rest == 0) return;
+    std::uint64_t starts = text[0] != ' ';
+    for (std::size_t k = 1; k < rest; ++k)
+      starts += static_cast<std::uint64_t>((text[k] != ' ') & (text[k - 1] == ' '));
+    others_ += starts;
+    if (text[rest - 1] != ' ') {
+      --others_;  // the last is still open
+      inWord_ = true;
+      hasMark_ = false;
+    }
   }
-  return IsMostlyQuestionMarks(marks, others);
+  // The words of question marks and the others, the line's last word included.
+  std::uint64_t marks() const { return marks_ + (inWord_ && MarksAlone() ? 1 : 0); }
+  std::uint64_t words() const { return marks_ + others_ + (inWord_ ? 1 : 0); }
+  bool Mostly() const { return marks() >= 2 && marks() > words() - marks(); }
+
+ private:
+  static bool IsPunctuation(unsigned char c) {
+    const bool letterOrDigit = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+    return c > ' ' && c < 0x7F && !letterOrDigit;
+  }
+  void Step(unsigned char c) {
+    if (c == ' ') {
+      EndWord();
+      return;
+    }
+    if (!inWord_) {
+      inWord_ = true;
+      hasMark_ = false;
+      punctuationOnly_ = true;
+    }
+    hasMark_ = hasMark_ || c == '?';
+    punctuationOnly_ = punctuationOnly_ && IsPunctuation(c);
+  }
+  bool MarksAlone() const { return hasMark_ && punctuationOnly_; }
+  void EndWord() {
+    if (!inWord_) return;
+    ++(MarksAlone() ? marks_ : others_);
+    inWord_ = false;
+  }
+
+  std::uint64_t marks_ = 0;
+  std::uint64_t others_ = 0;
+  bool inWord_ = false;
+  bool hasMark_ = false;
+  bool punctuationOnly_ = false;
+};
+
+inline bool IsMostlyQuestionMarks(const char* line, std::size_t size) {
+  QuestionMarkWords words;
+  words.Feed(line, size);
+  return words.Mostly();
 }
 
 // How many blanks to put before a line of a quote's text so that it neither ends the text

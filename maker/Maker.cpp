@@ -17,10 +17,6 @@ MakeResult Maker::Run(const MakeOptions& options) {
 // The passes of Pass.h, each where it is needed.
 bool Maker::ReadAll() {
   bool done = Read(Pass::kFirst);
-  if (done && result_.written == 0) {
-    Say("no quote to write: nothing was written");
-    done = false;
-  }
   const std::uint64_t noRoom = result_.leftOut[LeftOutReason::kNoRoom];
   if (done && options_->shuffle && noRoom > 0) {
     draw_ = QuoteDraw(static_cast<std::uint64_t>(result_.written) + noRoom,
@@ -28,6 +24,11 @@ bool Maker::ReadAll() {
     done = writer_.Restart() && Read(Pass::kDrawing);
   }
   if (done && writer_.ReadsAsUtf8()) done = writer_.Restart() && Read(Pass::kSeparating);
+  // A later pass may leave out what the first wrote: only the last one's count holds.
+  if (done && result_.written == 0) {
+    Say("no quote to write: nothing was written");
+    done = false;
+  }
   source_.EndRun();
   return done;
 }

@@ -107,6 +107,9 @@ const LayoutCase kLayoutCases[] = {
     {"NumberedInOrder", "one\n%\ntwo\n%\nthree\n",
      Quote(1, {"one"}) + Quote(2, {"two"}) + Quote(3, {"three"})},
     {"CrLfInput", "one\r\n%\r\ntwo\r\n", Quote(1, {"one"}) + Quote(2, {"two"})},
+    // Question marks of the text's own are text: among letters, or one word of them.
+    {"QuestionMarksOfTheText", "What??? Really???\n- ???\n<nick> ???????\n???\n",
+     Quote(1, {"What??? Really???", "- ???", "<nick> ???????", "???"})},
     {"LastSeparatorWithoutLineFeed", "one\n%", Quote(1, {"one"})},
     {"EmptyEntriesAndEdgeLinesGo", "%\n\n  one  \n\ntwo\n\n\n%\n%\n",
      Quote(1, {"  one", "", "two"})},
@@ -825,6 +828,21 @@ TEST_F(MakerTest, FailedRunsLeaveTheOldLibrary) {
     EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old) << c.name;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.dir()), {}), 2) << c.name;
   }
+}
+
+// A quote that the first pass writes may be left out by a later one: this one as drawn wider
+// than the box, by the pass that sets UTF-8 pairs apart. Then there is no quote to write, and
+// the old library stays.
+TEST_F(MakerTest, NoQuoteLeftByALaterPassLeavesTheOldLibrary) {
+  const std::string old = "@0001\r\nold\r\n~\r\n";
+  data.Write("ZK-QUOTE.LST", old);
+  data.Write("in.txt", "\t\t9\t\t\t\r\t\t\tB\xD0" + std::string(1, '\0') + "\x01" +
+                           std::string(1, '\0') + "\xB8\t\t\x12\x12\x12\x12");
+  const RunResult run = RunProgram(kMaker, {"in.txt", "-o", "ZK-QUOTE.LST"}, {.cwd = data.dir()});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.err.ends_with("\nMAKELST: no quote to write: nothing was written\n")) << run.err;
+  EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.dir()), {}), 2);
 }
 
 // A device or a pipe named as OUTPUT stays what it is: a root run must never put a file in

@@ -77,6 +77,12 @@ std::string Lines(int count, const std::string& line) {
   return text;
 }
 
+std::string Repeated(int count, const std::string& text) {
+  std::string all;
+  for (int k = 0; k < count; ++k) all += text;
+  return all;
+}
+
 const std::string kTable =
     Lines(3, "Name        | 1991        | Helsinki" + std::string(20, ' ') + "| yes      |");
 
@@ -305,7 +311,12 @@ const FindingCase kFindingCases[] = {
     {"Escape", "@0001\nab\x1b[1m\n~\n", {{2, kEscape, 3, 1}}},
     {"Utf8WhereAllIsUtf8", "@0001\ncaf\xC3\xA9\n~\n", {{2, kUtf8, 0xE9, 1}}},
     {"NoUtf8WhereSomeIsNot", "@0001\ncaf\xC3\xA9\n\x82\n~\n", {}},
-    {"QuestionMarks", "@0001\n???? abc\n~\n", {{2, kQuestionMarks, 4, 1}}},
+    {"QuestionMarks", "@0001\n??? ??, abc\n~\n", {{2, kQuestionMarks, 2, 1}}},
+    {"QuestionMarksInOneWord", "@0001\n???? abc\n~\n", {}},
+    // The last word of the first piece ends in the second: 13 words of question marks to 12.
+    {"QuestionMarksOverPieces",
+     "@0001\n" + Repeated(12, "ab ") + Repeated(12, "?? ") + "??,,\n~\n",
+     {{2, kLong, 76, 1}, {2, kQuestionMarks, 13, 1}}},
 };
 
 class FindingTest : public ::testing::TestWithParam<FindingCase> {};
