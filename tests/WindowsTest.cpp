@@ -205,8 +205,9 @@ TEST_F(WindowsTest, ABackslashBeforeTheClosingQuoteEndsTheDirectory) {
   EXPECT_EQ(shown.out, AsConsoleOutput(TxtBulletin({"Quote 0002."}))) << shown.err;
 }
 
-// cmd expands no wildcard: MAKELST does, in its file arguments, in the order of the names;
-// a pattern that matches nothing is a file that cannot be opened.
+// cmd expands no wildcard: MAKELST does, in its file arguments, in the order of the names,
+// whatever the case of their letters ("*.TXT", as README.txt gives it, takes a.txt); a
+// pattern that matches nothing is a file that cannot be opened.
 TEST_F(WindowsTest, MakerExpandsWildcards) {
   work.Write("b.txt", "Second.\n");
   work.Write("a.txt", "First.\n");
@@ -214,7 +215,7 @@ TEST_F(WindowsTest, MakerExpandsWildcards) {
   work.MakeDir("more");
   work.Write("more/d1.txt", "Fourth.\n");
   const RunResult expanded =
-      Run(kMaker, {"--from", "lines", "*.txt", "more\\d?.txt", "-o", "ALL.LST"});
+      Run(kMaker, {"--from", "lines", "*.TXT", "more\\d?.txt", "-o", "ALL.LST"});
   ASSERT_EQ(expanded.status, 0) << expanded.err;
   const RunResult listed =
       Run(kMaker, {"--from", "lines", "a.txt", "b.txt", "more\\d1.txt", "-o", "LISTED.LST"});
