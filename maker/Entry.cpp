@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "maker/Duplicates.h"
+
 void Entry::Begin(std::uint64_t firstLine, int maxLines) {
   open_ = true;
   firstLine_ = firstLine;
@@ -42,6 +44,21 @@ EndedQuote Entry::End(bool drawn) {
 void Entry::Write(int number, LibraryWriter& out) const {
   out.Header(number);
   out.Put('\n');
+  out.TextBegins();
   for (int k = 0; k < lines_; ++k) out.TextLine(Line(k).data(), Line(k).size());
+  out.TextEnds();
   out.Line("~", 1);
+}
+
+std::uint64_t Entry::Hash() const {
+  TextHash hash;
+  for (int k = 0; k < lines_; ++k) hash.Line(Line(k));
+  return hash.value();
+}
+
+bool Entry::SameAs(int k, LibraryWriter& out) const {
+  out.BeginReadBack(k);
+  for (int line = 0; line < lines_; ++line)
+    if (!out.ReadBackLine(Line(line))) return false;
+  return out.ReadBackEnds();
 }

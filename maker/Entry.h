@@ -20,6 +20,9 @@ class Entry {
   // The quote ends; `drawn` where the layout found it drawn wider than the box.
   EndedQuote End(bool drawn);
   void Write(int number, LibraryWriter& out) const;
+  // The hash of the text as written, and whether quote `k` of those written has that text.
+  std::uint64_t Hash() const;
+  bool SameAs(int k, LibraryWriter& out) const;
 
   bool open() const { return open_; }
   int lines() const { return lines_; }

@@ -41,7 +41,7 @@ void WriteLeftOutSummary(Text& out, const LeftOutCounts& counts, const MakeOptio
   const char* comma = "";
   for (std::size_t k = 0; k < static_cast<std::size_t>(LeftOutReason::kCount); ++k) {
     const auto reason = static_cast<LeftOutReason>(k);
-    if (counts[reason] == 0) continue;
+    if (counts[reason] == 0 || reason == LeftOutReason::kNoRoom) continue;
     out << comma << " " << counts[reason] << " ";
     DescribeLeftOut(out, reason, options, true);
     comma = ",";

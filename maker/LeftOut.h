@@ -41,5 +41,6 @@ class LeftOutCounts {
   std::array<std::uint64_t, static_cast<std::size_t>(LeftOutReason::kCount)> counts_{};
 };
 
-// "left out: 2 taller than 18 lines, 1 drawn ..." for the reasons counted.
+// "left out: 2 taller than 18 lines, 1 drawn ..." for the reasons counted; those left out for
+// want of a number have a line of their own.
 void WriteLeftOutSummary(Text& out, const LeftOutCounts& counts, const MakeOptions& options);

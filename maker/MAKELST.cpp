@@ -23,8 +23,8 @@ constexpr std::string_view kEndOfInput = "Ctrl-D";
 void WriteUsage(Writer write) {
   write(
       "usage: MAKELST [--from fortune|lines|lst] [-o OUTPUT] [--start NNNN]\n"
-      "               [--shuffle[=SEED]] [--max-lines N] [--encoding NAME]\n"
-      "               [--codepage N] [FILE...]\n"
+      "               [--shuffle[=SEED]] [--max-lines N] [--offensive]\n"
+      "               [--encoding NAME] [--codepage N] [FILE...]\n"
       "\n"
       "Makes a quote library for ZK-BBS from the FILEs, or from standard input where there\n"
       "is none or a FILE is -, and writes it to standard output or to OUTPUT. Options\n"
@@ -39,6 +39,8 @@ void WriteUsage(Writer write) {
       "  --shuffle       number the quotes in a random order; a SEED gives the same\n"
       "                  order every time\n"
       "  --max-lines N   leave out quotes taller than N lines in the box (18)\n"
+      "  --offensive     take the FILEs in folders named off too, where Debian's\n"
+      "                  fortunes keep the quotes that may offend\n"
       "  --encoding NAME the encoding of FILEs that are not UTF-8, such as ISO-8859-1\n"
       "                  (the library's code page when none is named; UTF-16 with a\n"
       "                  byte-order mark is known without it)\n");
@@ -48,7 +50,7 @@ void WriteUsage(Writer write) {
       "\n"
       "UTF-8 is converted to the code page, TABs are expanded, a paragraph with a line\n"
       "wider than the box is filled anew to it, and attributions that start with -- are\n"
-      "set flush right.\n"
+      "set flush right. A quote whose text is that of one written before is written once.\n"
       "\n"
       "Exit status: 0 written, 1 written with quotes left out, 2 an error.\n"
       "MAKELST --version prints its version.\n");
@@ -110,6 +112,8 @@ int ParseOptions(int argc, char** argv, MakeOptions& options) {
       options.codePage = FindCodePage(value);
       if (options.codePage == nullptr)
         OptionReader::BadValue("--codepage", "one of the code pages below", value);
+    } else if (args.Flag("--offensive")) {
+      options.offensive = true;
     } else if (args.Take("--max-lines", value)) {
       if (!ParseNumber(value, 1, Maker::kMaxLines, number))
         OptionReader::BadValue("--max-lines", "a number from 1 to 999", value);
@@ -149,6 +153,37 @@ void WriteCounts(const MakeResult& result) {
   Say(counts.View());
 }
 
+// The quotes for which no number was left, in one line: from where they start, or, where the
+// quotes written were drawn, those not drawn.
+void WriteNoRoom(const MakeOptions& options, const MakeResult& result) {
+  const std::uint64_t noRoom = result.leftOut[LeftOutReason::kNoRoom];
+  Text out;
+  out << "left out: " << noRoom << Plural(noRoom, " quote", " quotes");
+  if (options.shuffle) {
+    out << " not drawn, with ";
+    DescribeLeftOut(out, LeftOutReason::kNoRoom, options, false);
+    out << " for " << Plural(noRoom, "it", "them");
+  } else {
+    out << " from " << NameOf(result.noRoomInput) << ":" << result.noRoomLine << " on, with ";
+    DescribeLeftOut(out, LeftOutReason::kNoRoom, options, false);
+    out << "; --shuffle draws the quotes written from all of them";
+  }
+  Say(out.View());
+}
+
+void WriteDuplicates(const MakeOptions& options, const MakeResult& result) {
+  if (result.duplicates == 0) return;
+  Text out;
+  if (options.from == InputFormat::kLst)
+    out << result.duplicates << Plural(result.duplicates, " quote has", " quotes have")
+        << " the same text as one before; --from lst keeps every quote";
+  else
+    out << "left out: " << result.duplicates
+        << Plural(result.duplicates, " duplicate", " duplicates")
+        << ", the same text as a quote written before";
+  Say(out.View());
+}
+
 void WriteSummary(const MakeOptions& options, const MakeResult& result) {
   Text line;
   line << result.written << Plural(result.written, " quote", " quotes") << ", ";
@@ -164,11 +199,21 @@ void WriteSummary(const MakeOptions& options, const MakeResult& result) {
     SayWarning(
         "the library has no quote 0001: the generator starts from 0001 and comes back to it "
         "after the last quote, and shows an empty box there");
-  if (result.leftOut.Total() > 0) {
+  const std::uint64_t noRoom = result.leftOut[LeftOutReason::kNoRoom];
+  if (result.leftOut.Total() > noRoom) {
     Text out;
     WriteLeftOutSummary(out, result.leftOut, options);
     Say(out.View());
   }
+  if (noRoom > 0) WriteNoRoom(options, result);
+  if (result.offensive > 0 || result.offensiveFiles > 0) {
+    Text out;
+    out << "left out: " << result.offensive << Plural(result.offensive, " quote", " quotes")
+        << " of " << result.offensiveFiles << Plural(result.offensiveFiles, " file", " files")
+        << " in folders named off, which may offend; --offensive takes them";
+    Say(out.View());
+  }
+  WriteDuplicates(options, result);
   WriteCounts(result);
 }
 

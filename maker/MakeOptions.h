@@ -23,6 +23,8 @@ struct MakeOptions {
   bool shuffle = false;
   std::uint64_t seed = 0;
   int maxLines = static_cast<int>(kScreenTextLines);
+  // Whether the files of a collection's off/ folders, of quotes that may offend, are taken.
+  bool offensive = false;
   const char* output = nullptr;  // standard output when none
   // The input files in order; "-" is standard input, as is an empty list.
   const char* const* inputs = nullptr;

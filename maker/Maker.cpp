@@ -1,8 +1,38 @@
 #include "maker/Maker.h"
 
+#include <string_view>
+
 #include "library/Text.h"
 #include "platform/Console.h"
 #include "platform/Diagnostics.h"
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kSeparators = "/\\";
+#else
+constexpr std::string_view kSeparators = "/";
+#endif
+
+bool IsOff(std::string_view folder) {
+#ifdef _WIN32
+  return folder.size() == 3 && (folder[0] | 0x20) == 'o' && (folder[1] | 0x20) == 'f' &&
+         (folder[2] | 0x20) == 'f';
+#else
+  return folder == "off";
+#endif
+}
+
+// Whether a file lies in a folder named off: Debian's fortune packages put there the quotes
+// that may offend, which fortune shows only when asked.
+bool InOffFolder(std::string_view path) {
+  for (std::size_t end; (end = path.find_first_of(kSeparators)) != std::string_view::npos;
+       path.remove_prefix(end + 1))
+    if (IsOff(path.substr(0, end))) return true;
+  return false;
+}
+
+}  // namespace
 
 MakeResult Maker::Run(const MakeOptions& options) {
   options_ = &options;
@@ -19,6 +49,8 @@ bool Maker::ReadAll() {
   bool done = Read(Pass::kFirst);
   const std::uint64_t noRoom = result_.leftOut[LeftOutReason::kNoRoom];
   if (done && options_->shuffle && noRoom > 0) {
+    // The draw is over the quotes the first pass wrote or had no number for: the duplicates
+    // it found are not drawn for, and in the drawing pass neither are those of quotes drawn.
     draw_ = QuoteDraw(static_cast<std::uint64_t>(result_.written) + noRoom,
                       static_cast<std::uint64_t>(kNumbers - options_->start));
     done = writer_.Restart() && Read(Pass::kDrawing);
@@ -38,6 +70,7 @@ bool Maker::Read(Pass pass) {
   result_ = MakeResult{};
   next_ = options_->start;
   draw_.Restart(options_->seed);
+  writtenQuotes_.Clear();
   splitter_.Start(*options_, pass == Pass::kSeparating);
   renumberer_.Start(*options_, writer_);
   const char* const standardInput[] = {"-"};
@@ -63,6 +96,9 @@ bool Maker::ReadInput(const char* name) {
     case InputSource::Opened::kText:
       break;
   }
+  offensive_ = options_->from != InputFormat::kLst && !options_->offensive &&
+               std::string_view(name) != "-" && InOffFolder(name);
+  if (offensive_) ++result_.offensiveFiles;
   splitter_.BeginInput(source_.utf8());
   ReadLines();
   return source_.Close(TellsNotes(pass_));
@@ -124,25 +160,57 @@ void Maker::EndInput() {
   }
 }
 
-// A quote has ended: it is written under the next number, or left out.
+// A quote has ended: it is written under the next number, or left out. A duplicate is not
+// drawn for; with --from lst it is written all the same.
 void Maker::Settle(const EndedQuote& quote) {
+  if (offensive_ && (quote.fault || quote.lines > 0)) {
+    ++result_.offensive;
+    return;
+  }
   if (quote.fault) {
     LeftOut(*quote.fault, quote.firstLine);
-  } else if (quote.lines == 0) {
-    // an entry of blank lines is none
+    return;
+  }
+  if (quote.lines == 0) return;  // an entry of blank lines is none
+  const bool renumbering = options_->from == InputFormat::kLst;
+  const std::uint64_t hash = renumbering ? renumberer_.Hash() : splitter_.entry().Hash();
+  const bool duplicate = FindWritten(hash) >= 0;
+  if (duplicate && !renumbering) {
+    ++result_.duplicates;
   } else if (next_ >= kNumbers || !draw_.Takes()) {
     LeftOut(LeftOutReason::kNoRoom, quote.firstLine);
-  } else if (options_->from == InputFormat::kLst) {
-    renumberer_.Write(next_++);
   } else {
-    splitter_.Write(next_++, writer_);
+    if (duplicate) ++result_.duplicates;
+    Write(hash);
   }
 }
 
+// The first quote written whose text is the same as that of the quote ended; -1 where none is.
+int Maker::FindWritten(std::uint64_t hash) {
+  return writtenQuotes_.Find(hash, [&](int k) {
+    if (options_->from == InputFormat::kLst)
+      return renumberer_.SameAs(k, options_->start + k, writer_);
+    return splitter_.entry().SameAs(k, writer_);
+  });
+}
+
+void Maker::Write(std::uint64_t hash) {
+  writtenQuotes_.Add(hash, next_ - options_->start);
+  if (options_->from == InputFormat::kLst)
+    renumberer_.Write(next_++);
+  else
+    splitter_.Write(next_++, writer_);
+}
+
 // Counts a quote left out and, the first hundred of a reason, says where it stands, where the
-// pass names such quotes.
+// pass names such quotes. Those left out for want of a number are told in the summary alone,
+// from where they start.
 void Maker::LeftOut(LeftOutReason reason, std::uint64_t firstLine) {
-  if (!result_.leftOut.Count(reason) || !TellsLeftOut(pass_, options_->shuffle, reason)) return;
+  if (reason == LeftOutReason::kNoRoom && result_.noRoomInput == nullptr) {
+    result_.noRoomInput = inputName_;
+    result_.noRoomLine = firstLine;
+  }
+  if (!result_.leftOut.Count(reason) || !TellsLeftOut(pass_, reason)) return;
   Text where;
   where << NameOf(inputName_) << ":" << firstLine << ": left out: ";
   DescribeLeftOut(where, reason, *options_, false);

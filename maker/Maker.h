@@ -10,6 +10,7 @@
 
 #include "maker/Composer.h"
 #include "maker/Draw.h"
+#include "maker/Duplicates.h"
 #include "maker/LeftOut.h"
 #include "maker/MakeOptions.h"
 #include "maker/Pass.h"
@@ -26,6 +27,14 @@ struct MakeResult {
   std::uint64_t transliterated = 0;
   std::uint64_t questionMarks = 0;  // characters the code page has no form for
   Composer::Counts counts;
+  // Quotes with the same text as one written before: left out, or with --from lst kept.
+  std::uint64_t duplicates = 0;
+  // Quotes of the files in off/ folders, left out without --offensive, and those files.
+  std::uint64_t offensive = 0;
+  int offensiveFiles = 0;
+  // Where the first quote left out for want of a number stands.
+  const char* noRoomInput = nullptr;
+  std::uint64_t noRoomLine = 0;
 };
 
 class Maker {
@@ -48,6 +57,8 @@ class Maker {
   void EndLine();
   void EndInput();
   void Settle(const EndedQuote& quote);
+  int FindWritten(std::uint64_t hash);
+  void Write(std::uint64_t hash);
   void LeftOut(LeftOutReason reason, std::uint64_t firstLine);
 
   const MakeOptions* options_ = nullptr;
@@ -57,8 +68,10 @@ class Maker {
   Renumberer renumberer_;
   QuoteDraw draw_;
   LibraryWriter writer_;
+  WrittenQuotes writtenQuotes_;
   MakeResult result_;
   int next_ = 1;  // the number of the next quote written
   const char* inputName_ = "-";
+  bool offensive_ = false;        // the input is in an off/ folder, and its quotes are left out
   std::uint64_t lineNumber_ = 0;  // of the line being read, in its input
 };

@@ -20,17 +20,8 @@ inline bool TellsNotes(Pass pass) {
   return pass == Pass::kFirst;
 }
 
-// Whether a pass names the quotes it leaves out for `reason`. With --shuffle, the first names
-// all but those left out for want of a number: the drawing pass names those, if there is one.
-inline bool TellsLeftOut(Pass pass, bool shuffle, LeftOutReason reason) {
-  const bool noRoom = reason == LeftOutReason::kNoRoom;
-  switch (pass) {
-    case Pass::kFirst:
-      return !shuffle || !noRoom;
-    case Pass::kDrawing:
-      return noRoom;
-    case Pass::kSeparating:
-      return false;
-  }
-  return false;
+// Whether a pass names the quotes it leaves out for `reason`: the first names them, but for
+// those left out for want of a number, which the summary alone tells.
+inline bool TellsLeftOut(Pass pass, LeftOutReason reason) {
+  return pass == Pass::kFirst && reason != LeftOutReason::kNoRoom;
 }

@@ -4,6 +4,7 @@
 
 #include "library/Format.h"
 #include "library/Text.h"
+#include "maker/Duplicates.h"
 
 namespace {
 
@@ -109,21 +110,46 @@ EndedQuote Renumberer::End() {
   return ended;
 }
 
+std::string_view Renumberer::TextLine(int k) const {
+  const std::size_t start = k == 0 ? headerEnd_ : ends_[static_cast<std::size_t>(k - 1)];
+  return {text_.data() + start, ends_[static_cast<std::size_t>(k)] - start};
+}
+
+// The blanks a line of text of quote `number` is moved right by.
+int Renumberer::Shift(std::string_view line, int number) const {
+  return MatchesLater(line.data(), line.size(), number)
+             ? TextLineShift(line.data(), static_cast<long>(line.size()))
+             : 0;
+}
+
+std::uint64_t Renumberer::Hash() const {
+  TextHash hash;
+  for (int k = 0; k < quote_.lines; ++k) hash.Line(TextLine(k));
+  return hash.value();
+}
+
+bool Renumberer::SameAs(int k, int number, LibraryWriter& out) const {
+  out.BeginReadBack(k);
+  for (int line = 0; line < quote_.lines; ++line) {
+    const std::string_view text = TextLine(line);
+    const auto shift = static_cast<std::size_t>(Shift(text, number));
+    if (!out.ReadBackBlanks(shift) || !out.ReadBackLine(text)) return false;
+  }
+  return out.ReadBackEnds();
+}
+
 void Renumberer::Write(int number) {
   out_->Header(number);
   out_->Line(text_.data(), headerEnd_);
-  std::size_t start = headerEnd_;
+  out_->TextBegins();
   for (int k = 0; k < quote_.lines; ++k) {
-    const std::size_t end = ends_[static_cast<std::size_t>(k)];
-    const char* line = text_.data() + start;
-    const std::size_t size = end - start;
-    const int shift =
-        MatchesLater(line, size, number) ? TextLineShift(line, static_cast<long>(size)) : 0;
+    const std::string_view line = TextLine(k);
+    const int shift = Shift(line, number);
     if (shift > 0) ++shifted_;
     out_->PutRepeated(' ', static_cast<std::size_t>(shift));
-    out_->Line(line, size);
-    start = end;
+    out_->Line(line.data(), line.size());
   }
+  out_->TextEnds();
   if (terminator_ == kNoLine) {  // the library ended without one
     out_->Line("~", 1);
     return;

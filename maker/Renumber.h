@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "maker/MakeOptions.h"
 #include "maker/Quote.h"
@@ -26,6 +27,10 @@ class Renumberer {
   bool EndInput() { return quote_.open; }
   EndedQuote End();
   void Write(int number);
+  // The hash of the quote's lines of text as they stand, and whether quote `k` of those
+  // written, numbered `number`, has the same lines.
+  std::uint64_t Hash() const;
+  bool SameAs(int k, int number, LibraryWriter& out) const;
 
   std::uint64_t shifted() const { return shifted_; }
 
@@ -41,6 +46,8 @@ class Renumberer {
   };
 
   bool MatchesLater(const char* line, std::size_t size, int last) const;
+  std::string_view TextLine(int k) const;
+  int Shift(std::string_view line, int number) const;
   void Store(const char* bytes, std::size_t size);
 
   const MakeOptions* options_ = nullptr;

@@ -1,5 +1,6 @@
 #include "maker/Writer.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "library/Text.h"
@@ -18,6 +19,7 @@ bool LibraryWriter::Open(const MakeOptions& options) {
   options_ = &options;
   written_ = 0;
   utf8_ = Utf8Test{};
+  readFailed_ = false;
   if (options.output != nullptr && !BeginOutput()) return false;
   scratch_ = options.output == nullptr || replacement_.inPlace();
   if (scratch_) {  // the library may be written more than once before it is finished
@@ -66,7 +68,9 @@ bool LibraryWriter::Restart() {
 }
 
 bool LibraryWriter::End(bool complete) {
-  const bool done = complete && Finish();
+  if (complete && readFailed_)
+    SayFailure("cannot read back what was written to", Where(), readFailure_);
+  const bool done = complete && !readFailed_ && Finish();
   if (scratch_) CloseFile(file_);
   // A library written over in place is cut to empty only where the copy into it failed.
   if (options_->output != nullptr && !done) replacement_.Abandon();
@@ -91,6 +95,53 @@ void LibraryWriter::TextLine(const char* bytes, std::size_t size) {
 void LibraryWriter::Line(const char* bytes, std::size_t size) {
   out_.Write({bytes, size});
   out_.Put('\n');
+}
+
+void LibraryWriter::BeginReadBack(int k) {
+  // What is still in the buffer goes to the file first, to be read there.
+  if (!out_.Flush()) {
+    readFailed_ = true;
+    readFailure_ = out_.failure();
+  }
+  readAt_ = textStarts_[static_cast<std::size_t>(k)];
+  readEnd_ = textEnds_[static_cast<std::size_t>(k)];
+  pieceUsed_ = pieceSize_ = 0;
+}
+
+// The next piece of the text read back; false at its end or on a failure.
+bool LibraryWriter::Refill() {
+  if (readFailed_ || readAt_ + pieceSize_ >= readEnd_) return false;
+  readAt_ += pieceSize_;
+  const std::uint64_t left = readEnd_ - readAt_;
+  const std::size_t want =
+      left < readPiece_.size() ? static_cast<std::size_t>(left) : readPiece_.size();
+  const long got = ReadAt(file_, readAt_, readPiece_.data(), want);
+  if (got <= 0) {
+    readFailed_ = true;
+    readFailure_ = got < 0 ? LastFailure() : SystemError{};
+    pieceUsed_ = pieceSize_ = 0;
+    return false;
+  }
+  pieceUsed_ = 0;
+  pieceSize_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+bool LibraryWriter::ReadBack(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (pieceUsed_ == pieceSize_ && !Refill()) return false;
+    const std::size_t run = std::min(bytes.size(), pieceSize_ - pieceUsed_);
+    if (bytes.substr(0, run) != std::string_view(readPiece_.data() + pieceUsed_, run)) return false;
+    pieceUsed_ += run;
+    bytes.remove_prefix(run);
+  }
+  return true;
+}
+
+bool LibraryWriter::ReadBackBlanks(std::size_t count) {
+  for (; count > 0; --count)
+    if (!ReadBack(" ")) return false;
+  return true;
 }
 
 // Where the library is written until it is finished.

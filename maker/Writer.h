@@ -34,6 +34,10 @@ class LibraryWriter {
 
   // "@NNNN", without its line end; its place is kept for the shuffle.
   void Header(int number);
+  // The text of the quote whose header was written last begins, or has ended, here: what lies
+  // between can be read back.
+  void TextBegins() { textStarts_[static_cast<std::size_t>(written_ - 1)] = out_.Offset(); }
+  void TextEnds() { textEnds_[static_cast<std::size_t>(written_ - 1)] = out_.Offset(); }
   // A line of a quote's text, laid out, with its line end.
   void TextLine(const char* bytes, std::size_t size);
   // Bytes and lines as they are.
@@ -41,6 +45,16 @@ class LibraryWriter {
   void Write(std::string_view bytes) { out_.Write(bytes); }
   void Put(char c) { out_.Put(c); }
   void PutRepeated(char c, std::size_t count) { out_.PutRepeated(c, count); }
+
+  // Reading back the text of quote `k` (counted from 0) of those written, to compare it with
+  // another: BeginReadBack(), then what it should hold, piece by piece, each false where the
+  // text differs; ReadBackEnds() tells whether all of it was taken. A failure to read counts
+  // as a difference and is reported at End().
+  void BeginReadBack(int k);
+  bool ReadBack(std::string_view bytes);
+  bool ReadBackBlanks(std::size_t count);
+  bool ReadBackLine(std::string_view bytes) { return ReadBack(bytes) && ReadBack("\r\n"); }
+  bool ReadBackEnds() const { return !readFailed_ && readAt_ + pieceUsed_ == readEnd_; }
 
   int written() const { return written_; }
   // Whether the checker would take the text written for UTF-8: every byte of the quotes'
@@ -52,6 +66,7 @@ class LibraryWriter {
   bool Finish();
   bool Shuffle();
   bool CopyOut();
+  bool Refill();
   const char* Where() const;
   const char* Destination() const;
 
@@ -63,6 +78,16 @@ class LibraryWriter {
   bool scratch_ = false;  // file_ is a temporary file, copied out once the library is finished
   int written_ = 0;       // quotes
   std::array<std::uint64_t, kNumbers> headerOffsets_;
+  std::array<std::uint64_t, kNumbers> textStarts_;
+  std::array<std::uint64_t, kNumbers> textEnds_;
+  // The text being read back: where its piece in hand starts, where it ends, and that piece.
+  std::uint64_t readAt_ = 0;
+  std::uint64_t readEnd_ = 0;
+  std::array<char, 4096> readPiece_;
+  std::size_t pieceUsed_ = 0;
+  std::size_t pieceSize_ = 0;
+  bool readFailed_ = false;
+  SystemError readFailure_;
   std::array<std::int16_t, kNumbers> order_;
   Utf8Test utf8_;
   std::array<char, 4096> target_;  // the file that OUTPUT names, links followed

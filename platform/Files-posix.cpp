@@ -590,6 +590,11 @@ bool WriteAt(FileHandle file, std::uint64_t offset, const char* bytes, std::size
          WriteToFile(file, bytes, size);
 }
 
+long ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size) {
+  const ssize_t got = pread(static_cast<int>(file), buffer, size, static_cast<off_t>(offset));
+  return got < 0 ? Failed(-1L) : static_cast<long>(got);
+}
+
 bool FlushToDisk(FileHandle file) {
   return Kept(fsync(static_cast<int>(file)) == 0);
 }

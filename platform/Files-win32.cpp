@@ -357,6 +357,24 @@ bool WriteAt(FileHandle file, std::uint64_t offset, const char* bytes, std::size
          WriteToFile(file, bytes, size);
 }
 
+long ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size) {
+  const HANDLE handle = ToHandle(file);
+  LARGE_INTEGER here{};
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(handle, LARGE_INTEGER{}, &here, FILE_CURRENT) ||
+      !SetFilePointerEx(handle, at, nullptr, FILE_BEGIN))
+    return Failed(-1L);
+  DWORD got = 0;
+  const DWORD ask = static_cast<DWORD>(size < kMaxTransfer ? size : kMaxTransfer);
+  const bool read = ReadFile(handle, buffer, ask, &got, nullptr) != 0;
+  const DWORD why = GetLastError();
+  if (!SetFilePointerEx(handle, here, nullptr, FILE_BEGIN)) return Failed(-1L);
+  if (read) return static_cast<long>(got);
+  SetLastError(why);
+  return Failed(-1L);
+}
+
 bool FlushToDisk(FileHandle file) {
   return Kept(FlushFileBuffers(ToHandle(file)) != 0);
 }

@@ -143,6 +143,10 @@ void RemovePendingFiles();
 // Writes `size` bytes at `offset`; the file's position is left after them.
 bool WriteAt(FileHandle file, std::uint64_t offset, const char* bytes, std::size_t size);
 
+// Reads up to `size` bytes at `offset`, the file's position left where it was: the count
+// read, 0 at the end of the file, negative on an error.
+long ReadAt(FileHandle file, std::uint64_t offset, char* buffer, std::size_t size);
+
 // Waits until what was written to `file` is on the disk.
 bool FlushToDisk(FileHandle file);
 

@@ -307,15 +307,168 @@ TEST_F(MakerTest, StartAndNoRoomBelowTenThousand) {
   const RunResult run = Make({"--start=9998"}, "a\n%\nb\n%\nc\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, Quote(9998, {"a"}) + Quote(9999, {"b"}));
-  EXPECT_NE(run.err.find("MAKELST: in.txt:5: left out: no number left below 10000\n"),
+  EXPECT_NE(run.err.find("MAKELST: left out: 1 quote from in.txt:5 on, with no number left below "
+                         "10000; --shuffle draws the quotes written from all of them\n"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("left out: 1 with no number left below 10000"), std::string::npos);
   // A library without 0001 shows an empty box each time the rotation comes back to it.
   EXPECT_NE(run.err.find("MAKELST: warning: the library has no quote 0001"), std::string::npos)
       << run.err;
   const RunResult one = Make({}, "a\n");
   EXPECT_EQ(one.err.find("warning"), std::string::npos) << one.err;
+}
+
+// Past the last number, the quotes left out are told on one line, from where they start, not
+// one line each.
+TEST_F(MakerTest, QuotesPastTheLastNumberAreToldOnce) {
+  std::string input;
+  for (int k = 0; k < 150; ++k) input += "quote " + std::to_string(k) + "\n%\n";
+  const RunResult run = Make({"--start", "9990"}, input);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.ends_with("@9999\r\nquote 9\r\n~\r\n"));
+  EXPECT_EQ(run.err,
+            "MAKELST: 10 quotes, 9990 to 9999, written to " + data.Path("out.lst") +
+                "\n"
+                "MAKELST: warning: the library has no quote 0001: the generator starts from 0001 "
+                "and comes back to it after the last quote, and shows an empty box there\n"
+                "MAKELST: left out: 140 quotes from in.txt:21 on, with no number left below "
+                "10000; --shuffle draws the quotes written from all of them\n"
+                "MAKELST: 0 lines wrapped, 0 characters transliterated\n");
+}
+
+// Debian installs the quotes that may offend in folders named off (fortunes/off, LANG/off),
+// which fortune shows only when asked: MAKELST leaves them out but with --offensive, and
+// says how many. Other names, and a library numbered anew, are read as ever.
+TEST_F(MakerTest, FilesInOffFoldersAreLeftOutUnlessAsked) {
+  data.Write("mild.txt", "mild\n");
+  data.MakeDir("off");
+  data.Write("off/rude.txt", "rude\n%\nruder\n%\n\n");
+  data.MakeDir("es");
+  data.MakeDir("es/off");
+  data.Write("es/off/grosero.txt", "grosero\n");
+  data.MakeDir("offbeat");
+  data.Write("offbeat/odd.txt", "odd\n");
+  data.MakeDir("notes");
+  data.Write("notes/off", "note\n");
+  data.Write("off/old.lst", "@0007\nold\n~\n");
+  const std::string offLine = "MAKELST: left out: ";
+  const std::string mayOffend = " in folders named off, which may offend; --offensive takes them\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string library;
+    std::string told;  // the summary's line on them
+  } cases[] = {
+      {"an off folder",
+       {"mild.txt", "off/rude.txt"},
+       Quote(1, {"mild"}),
+       offLine + "2 quotes of 1 file" + mayOffend},
+      {"a language's",
+       {"es/off/grosero.txt", "./mild.txt", "off/rude.txt"},
+       Quote(1, {"mild"}),
+       offLine + "3 quotes of 2 files" + mayOffend},
+      {"asked for",
+       {"--offensive", "mild.txt", "off/rude.txt"},
+       Quote(1, {"mild"}) + Quote(2, {"rude"}) + Quote(3, {"ruder"}),
+       ""},
+      {"other names", {"offbeat/odd.txt", "notes/off"}, Quote(1, {"odd"}) + Quote(2, {"note"}), ""},
+      {"a library", {"--from", "lst", "off/old.lst"}, Quote(1, {"old"}), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = MakeLibrary(data.dir(), c.args, {.cwd = data.dir()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.library);
+    if (c.told.empty())
+      EXPECT_EQ(run.err.find("folders named off"), std::string::npos) << run.err;
+    else
+      EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+  }
+  // Nothing but quotes that may offend is nothing to write.
+  const RunResult none = MakeLibrary(data.dir(), {"off/rude.txt"}, {.cwd = data.dir()});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err, "MAKELST: no quote to write: nothing was written\n");
+}
+
+// A quote whose text, as laid out, is that of one written before is written once, and the
+// summary counts the rest; text that differs in a letter or a blank is another quote. A
+// library numbered anew keeps every quote, and its summary counts those with the same lines.
+TEST_F(MakerTest, DuplicatesAreWrittenOnce) {
+  const std::string wrapped = "The quick brown fox jumps over the lazy dog and runs far away to";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string library;
+    std::string told;
+  } cases[] = {
+      {"the same text",
+       {},
+       "one\n%\ntwo\n%\none\n%\ntwo\n%\nthree\n",
+       Quote(1, {"one"}) + Quote(2, {"two"}) + Quote(3, {"three"}),
+       "MAKELST: left out: 2 duplicates, the same text as a quote written before\n"},
+      {"the same once laid out",
+       {},
+       kSeventy + "\n%\n\n" + wrapped + "  \nhide\n\n%\n" + wrapped + "\n\n%\n",
+       Quote(1, {wrapped, "hide"}) + Quote(2, {wrapped}),
+       "MAKELST: left out: 1 duplicate, the same text as a quote written before\n"},
+      {"another letter or blank",
+       {},
+       "one\n%\nOne\n%\n one\n%\none\n\ntwo\n%\none\ntwo\n",
+       Quote(1, {"one"}) + Quote(2, {"One"}) + Quote(3, {" one"}) + Quote(4, {"one", "", "two"}) +
+           Quote(5, {"one", "two"}),
+       ""},
+      {"lines",
+       {"--from", "lines"},
+       "a\nb\na\n",
+       Quote(1, {"a"}) + Quote(2, {"b"}),
+       "MAKELST: left out: 1 duplicate, the same text as a quote written before\n"},
+      {"a library",
+       {"--from", "lst"},
+       "@0001 first\none\n~\n@0002\ntwo\n~\n@0003 again\none\n~ end\n@0004\none\ntwo\n~\n",
+       Quote(1, {"one"}, " first") + Quote(2, {"two"}) + Quote(3, {"one"}, " again", " end") +
+           Quote(4, {"one", "two"}),
+       "MAKELST: 1 quote has the same text as one before; --from lst keeps every quote\n"},
+      {"a library's moved lines",
+       {"--from", "lst"},
+       "@0001\n@0009\n~\n@0002\n@0009\n~\n@0003\n @0009\n~\n",
+       Quote(1, {" @0009"}) + Quote(2, {" @0009"}) + Quote(3, {" @0009"}),
+       "MAKELST: 1 quote has the same text as one before; --from lst keeps every quote\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = Make(c.args, c.input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.library);
+    if (c.told.empty())
+      EXPECT_EQ(run.err.find("same text"), std::string::npos) << run.err;
+    else
+      EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+  }
+}
+
+// With more quotes than numbers, the duplicates among them are not drawn for: every number
+// is taken, by a quote of its own.
+TEST_F(MakerTest, ShuffleDrawsEveryNumberPastDuplicates) {
+  std::string input;
+  for (int k = 0; k < 10100; ++k) {
+    input += "quote " + std::to_string(k) + "\n%\n";
+    if (k % 32 == 31) input += "quote " + std::to_string(k / 2) + "\n%\n";
+  }
+  const RunResult run = Make({"--shuffle=4"}, input);
+  EXPECT_EQ(run.status, 1);
+  std::set<std::string> written;
+  std::size_t quotes = 0;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("quote ")) continue;
+    ++quotes;
+    written.insert(line);
+  }
+  EXPECT_EQ(quotes, 9999u);
+  EXPECT_EQ(written.size(), 9999u);
+  EXPECT_NE(run.err.find("MAKELST: 9999 quotes, 0001 to 9999, written to "), std::string::npos)
+      << run.err;
 }
 
 // Text that is not UTF-8: in the encoding named, or UTF-16 with its byte-order mark, is
@@ -609,14 +762,15 @@ TEST_F(MakerTest, ShuffleWithASeedIsRepeatable) {
 }
 
 // With more quotes than numbers, --shuffle draws the quotes written over all the inputs, not
-// only the first 9,999 of them; those left out are named wherever they stand, once, though
-// text that would read as UTF-8 throughout has the inputs read a third time.
+// only the first 9,999 of them; those left out are counted on one line, once, though text
+// that would read as UTF-8 throughout has the inputs read a third time.
 TEST_F(MakerTest, ShuffleDrawsFromTheWholeInput) {
   std::vector<std::string> args{"--shuffle=5"};
   for (int file = 0; file < 3; ++file) {
     std::string input;
     for (int k = 0; k < 4000; ++k)
-      input += "file " + std::to_string(file) + " quote \u250C\u2510\n%\n";
+      input +=
+          "file " + std::to_string(file) + " quote \u250C\u2510 " + std::to_string(k) + "\n%\n";
     const std::string name = "in" + std::to_string(file) + ".txt";
     data.Write(name, input);
     args.push_back(name);
@@ -625,20 +779,19 @@ TEST_F(MakerTest, ShuffleDrawsFromTheWholeInput) {
   EXPECT_EQ(run.status, 1);
   for (int file = 0; file < 3; ++file) {
     std::size_t count = 0;
-    const std::string text = "\nfile " + std::to_string(file) + " quote \xDA \xBF\r";
+    const std::string text = "\nfile " + std::to_string(file) + " quote \xDA \xBF ";
     for (std::size_t at = 0; (at = run.out.find(text, at)) != std::string::npos; ++at) ++count;
     EXPECT_GT(count, 3000u) << "file " << file;  // 3,333 of each, as likely as any
   }
   EXPECT_NE(run.err.find("MAKELST: 9999 quotes, 0001 to 9999, written to "), std::string::npos);
-  EXPECT_NE(run.err.find("MAKELST: left out: 2001 with no number left below 10000\n"),
+  EXPECT_NE(run.err.find("MAKELST: left out: 2001 quotes not drawn, with no number left below "
+                         "10000 for them\n"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("MAKELST: in0.txt:"), std::string::npos) << run.err;
-  std::size_t named = 0;  // once each, the first hundred
-  for (std::size_t at = 0; (at = run.err.find(": left out: no number", at)) != std::string::npos;
-       ++at)
-    ++named;
-  EXPECT_EQ(named, 100u);
+  std::size_t told = 0;  // on that line alone
+  for (std::size_t at = 0; (at = run.err.find("no number left", at)) != std::string::npos; ++at)
+    ++told;
+  EXPECT_EQ(told, 1u) << run.err;
   EXPECT_EQ(Check(run.out).status, 0);
   EXPECT_EQ(MakeLibrary(data.dir(), args, {.cwd = data.dir()}).out, run.out);
 }

@@ -240,6 +240,7 @@ TEST(LeftOutTest, EachReasonIsToldOneWayAloneAndCounted) {
     for (int k = 0; k < count; ++k) counts.Count(reason);
     Text counted;
     DescribeLeftOut(counted, reason, options, true);
+    if (reason == LeftOutReason::kNoRoom) continue;  // told on a line of its own
     summary += count == 1 ? " " : ", ";
     summary += std::to_string(count) + " ";
     summary += counted.View();
@@ -249,7 +250,7 @@ TEST(LeftOutTest, EachReasonIsToldOneWayAloneAndCounted) {
   EXPECT_EQ(written.View(),
             "left out: 1 larger than 1 MiB, 2 drawn or set as a table wider than the box, 3 with "
             "a line mostly written as ? (characters that code page 866 lacks), 4 taller than 10 "
-            "lines, 5 with no number left below 10000, 6 with no text");
+            "lines, 6 with no text");
   EXPECT_EQ(written.View(), summary);
   EXPECT_EQ(counts.Total(), 21u);
 }
