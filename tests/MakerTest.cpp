@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -602,8 +603,28 @@ TEST_F(MakerTest, LibrariesInTheCodePagesOfOtherLanguages) {
   }
 }
 
-// Debian's collections in other languages, each made into one library: the checker finds
-// nothing in it, so no quote written is mostly "?".
+// The texts of a library's quotes, each with its lines.
+std::vector<std::string> QuoteTexts(const std::string& library) {
+  std::vector<std::string> texts;
+  std::istringstream lines(library);
+  bool inQuote = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!inQuote && line.starts_with("@")) {
+      texts.emplace_back();
+      inQuote = true;
+    } else if (inQuote && line.starts_with("~")) {
+      inQuote = false;
+    } else if (inQuote) {
+      texts.back() += line + "\n";
+    }
+  }
+  return texts;
+}
+
+// Debian's collections in other languages, each made into one library from its files in
+// order, those of its off/ folder among them: the checker finds nothing in it, so no quote
+// written is mostly "?"; no two quotes have the same text; and the library is the one made
+// without the off/ files, whose quotes the summary counts.
 TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
   struct Collection {
     const char* language;
@@ -625,15 +646,28 @@ TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
     SCOPED_TRACE(c.language + (c.options.empty() ? "" : " " + c.options.back()));
     const std::string dir = std::string("/usr/share/games/fortunes/") + c.language;
     if (!std::filesystem::is_directory(dir)) continue;
-    std::vector<std::string> args = c.options;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
       const std::string path = entry.path().string();
       if (entry.is_regular_file() && !path.ends_with(".dat") && !path.ends_with(".u8"))
-        args.push_back(path);
+        files.push_back(path);
     }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<std::string> kind = c.options;  // the files of no off/ folder
+    std::copy_if(files.begin(), files.end(), std::back_inserter(kind),
+                 [](const std::string& path) { return path.find("/off/") == std::string::npos; });
     ++tried;
     const RunResult run = MakeLibrary(data.dir(), args);
     ASSERT_LE(run.status, 1) << run.err;
+    const std::vector<std::string> texts = QuoteTexts(run.out);
+    EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), texts.size());
+    if (kind.size() < args.size()) {
+      EXPECT_NE(run.err.find(" in folders named off, which may offend"), std::string::npos)
+          << run.err;
+      EXPECT_EQ(MakeLibrary(data.dir(), kind).out, run.out);
+    }
     for (const char letter : c.letters)
       EXPECT_NE(run.out.find(letter), std::string::npos) << static_cast<int>(letter & 0xFF);
     std::vector<std::string> checkArgs{check.dir()};

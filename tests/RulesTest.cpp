@@ -12,10 +12,12 @@
 #include "library/CodePage.h"
 #include "library/Text.h"
 #include "library/Utf8.h"
+#include "maker/Duplicates.h"
 #include "maker/Encoder.h"
 #include "maker/LeftOut.h"
 #include "maker/MakeOptions.h"
 #include "maker/Splitter.h"
+#include "maker/Writer.h"
 #include "support/Scratch.h"
 
 namespace {
@@ -261,6 +263,60 @@ TEST(LeftOutTest, TheFirstHundredOfAReasonAreNamed) {
   EXPECT_FALSE(counts.Count(LeftOutReason::kTooTall));
   EXPECT_TRUE(counts.Count(LeftOutReason::kDrawn));
   EXPECT_EQ(counts[LeftOutReason::kTooTall], 101u);
+}
+
+// ---- Duplicates: the quotes written, found again by the hash of their text, and their text
+// read back from the library to be compared byte for byte.
+
+TEST(DuplicatesTest, AHashOnlyPointsAtQuotesToCompare) {
+  static WrittenQuotes written;
+  written.Clear();
+  written.Add(42, 0);
+  written.Add(42 + 16384, 1);  // another hash in the same slot
+  written.Add(42, 2);          // the same hash, another text
+  std::vector<int> compared;
+  const auto none = [&](int k) {
+    compared.push_back(k);
+    return false;
+  };
+  EXPECT_EQ(written.Find(42, none), -1);
+  EXPECT_EQ(compared, (std::vector<int>{0, 2}));
+  EXPECT_EQ(written.Find(42, [](int k) { return k == 2; }), 2);
+  EXPECT_EQ(written.Find(42 + 16384, [](int) { return true; }), 1);
+  EXPECT_EQ(written.Find(7, [](int) { return true; }), -1);
+  written.Clear();
+  EXPECT_EQ(written.Find(42, [](int) { return true; }), -1);
+}
+
+TEST(DuplicatesTest, TheTextWrittenIsReadBackByteForByte) {
+  MakeOptions options;
+  static LibraryWriter writer;
+  ASSERT_TRUE(writer.Open(options));
+  for (int number = 1; number <= 2; ++number) {
+    writer.Header(number);
+    writer.Put('\n');
+    writer.TextBegins();
+    writer.TextLine("one", 3);
+    if (number == 2) writer.TextLine("two", 3);
+    writer.TextEnds();
+    writer.Line("~", 1);
+  }
+  const auto holds = [&](int k, const std::vector<std::string>& lines) {
+    writer.BeginReadBack(k);
+    for (const std::string& line : lines)
+      if (!writer.ReadBackLine(line)) return false;
+    return writer.ReadBackEnds();
+  };
+  EXPECT_TRUE(holds(0, {"one"}));
+  EXPECT_TRUE(holds(1, {"one", "two"}));
+  EXPECT_FALSE(holds(1, {"one"}));  // a quote that starts another is not it
+  EXPECT_FALSE(holds(0, {"one", "two"}));
+  EXPECT_FALSE(holds(1, {"one", "twO"}));
+  EXPECT_FALSE(holds(0, {"on"}));
+  writer.BeginReadBack(0);
+  EXPECT_TRUE(writer.ReadBackBlanks(0));
+  EXPECT_FALSE(writer.ReadBackBlanks(1));
+  writer.End(false);
 }
 
 // ---- Findings: what CHECKLST's pass finds in a library, by kind and its fields.
