@@ -6,22 +6,40 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "library/Format.h"
 
-// FNV-1a over the lines of a quote's text, each with its line end.
+// A hash of the lines of a quote's text, eight bytes at a time, each line's length in its
+// last word so that the lines cannot run into each other.
 class TextHash {
  public:
   void Line(std::string_view bytes) {
-    for (const char c : bytes) Put(static_cast<unsigned char>(c));
-    Put('\n');
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + at, 8);
+      Mix(word);
+    }
+    std::uint64_t last = 0;
+    std::memcpy(&last, bytes.data() + at, bytes.size() - at);
+    Mix(last ^ static_cast<std::uint64_t>(bytes.size()) << 56 ^ 0x80);
   }
-  std::uint64_t value() const { return value_; }
+  // Mixed down to the low bits, by which the table places it.
+  std::uint64_t value() const {
+    std::uint64_t h = value_;
+    h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDu;
+    h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53u;
+    return h ^ (h >> 33);
+  }
 
  private:
-  void Put(unsigned char c) { value_ = (value_ ^ c) * 1099511628211u; }
-  std::uint64_t value_ = 14695981039346656037u;
+  void Mix(std::uint64_t word) {
+    value_ = (value_ ^ word) * 0x9E3779B97F4A7C15u;
+    value_ ^= value_ >> 29;
+  }
+  std::uint64_t value_ = 0;
 };
 
 class WrittenQuotes {

@@ -172,6 +172,11 @@ void Maker::Settle(const EndedQuote& quote) {
     return;
   }
   if (quote.lines == 0) return;  // an entry of blank lines is none
+  // Past the last number, duplicate or not, a quote is left out; but a draw must know them.
+  if (next_ >= kNumbers && !options_->shuffle) {
+    LeftOut(LeftOutReason::kNoRoom, quote.firstLine);
+    return;
+  }
   const bool renumbering = options_->from == InputFormat::kLst;
   const std::uint64_t hash = renumbering ? renumberer_.Hash() : splitter_.entry().Hash();
   const bool duplicate = FindWritten(hash) >= 0;
