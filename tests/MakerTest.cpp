@@ -633,6 +633,8 @@ TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
   };
   const Collection collections[] = {
       {"es", {}, ""},
+      // The README's Spanish board: n with a tilde, a, e, i, o and u with an acute.
+      {"es", {"--codepage", "850"}, "\xA4\xA0\x82\xA1\xA2\xA3"},
       {"pl", {}, ""},
       {"eo-iso3", {"--encoding", "ISO-8859-3"}, ""},
       // Polish in code page 852 keeps its letters: l with a stroke, a and e with an ogonek,
