@@ -385,6 +385,15 @@ TEST_F(MakerTest, FilesInOffFoldersAreLeftOutUnlessAsked) {
     else
       EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
   }
+  // On Windows a folder is OFF or off alike, and a backslash separates it as a slash does.
+  if (UnderLauncher()) {
+    const RunResult windows =
+        MakeLibrary(data.dir(), {"mild.txt", "OFF\\rude.txt"}, {.cwd = data.dir()});
+    EXPECT_EQ(windows.status, 0) << windows.err;
+    EXPECT_EQ(windows.out, Quote(1, {"mild"}));
+    EXPECT_NE(windows.err.find(offLine + "2 quotes of 1 file" + mayOffend), std::string::npos)
+        << windows.err;
+  }
   // Nothing but quotes that may offend is nothing to write.
   const RunResult none = MakeLibrary(data.dir(), {"off/rude.txt"}, {.cwd = data.dir()});
   EXPECT_EQ(none.status, 2);
