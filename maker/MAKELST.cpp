@@ -133,6 +133,9 @@ void WriteCounts(const MakeResult& result) {
          << result.transliterated
          << Plural(result.transliterated, " character transliterated",
                    " characters transliterated");
+  if (result.terminatorsAdded > 0)
+    counts << ", " << result.terminatorsAdded
+           << Plural(result.terminatorsAdded, " missing ~ line", " missing ~ lines") << " added";
   if (result.counts.shifted > 0)
     counts << ", " << result.counts.shifted << Plural(result.counts.shifted, " line", " lines")
            << " moved right so as not to end a quote or match a number";

@@ -46,10 +46,11 @@ bool Maker::Read(Pass pass) {
   bool done = true;
   for (int k = 0; k < count && done; ++k) done = ReadInput(inputs[k]);
   result_.written = writer_.written();
-  result_.transliterated = splitter_.transliterated();
-  result_.questionMarks = splitter_.questionMarks();
+  result_.transliterated = splitter_.transliterated() + renumberer_.transliterated();
+  result_.questionMarks = splitter_.questionMarks() + renumberer_.questionMarks();
   result_.counts = splitter_.counts();
   result_.counts.shifted += renumberer_.shifted();
+  result_.terminatorsAdded = renumberer_.terminatorsAdded();
   return done;
 }
 
@@ -64,6 +65,7 @@ bool Maker::ReadInput(const char* name) {
       break;
   }
   splitter_.BeginInput(source_.utf8());
+  renumberer_.BeginInput(source_.utf8());
   ReadLines();
   return source_.Close(TellsNotes(pass_));
 }
@@ -95,9 +97,10 @@ void Maker::ReadLines() {
 }
 
 void Maker::LineStart(const char* bytes, std::size_t size) {
-  if (options_->from == InputFormat::kLst)
+  if (options_->from == InputFormat::kLst) {
+    if (renumberer_.EndsUnterminated(bytes, size)) Settle(renumberer_.End());
     renumberer_.LineStart(bytes, size, lineNumber_, next_);
-  else if (splitter_.LineStart(bytes, size, lineNumber_))
+  } else if (splitter_.LineStart(bytes, size, lineNumber_))
     Settle(splitter_.End());
 }
 
@@ -128,8 +131,8 @@ void Maker::EndInput() {
 void Maker::Settle(const EndedQuote& quote) {
   if (quote.fault) {
     LeftOut(*quote.fault, quote.firstLine);
-  } else if (quote.lines == 0) {
-    // an entry of blank lines is none
+  } else if (quote.lines == 0 && options_->from != InputFormat::kLst) {
+    // an entry of blank lines is none; a quote of a library is kept as it is
   } else if (next_ >= kNumbers || !draw_.Takes()) {
     LeftOut(LeftOutReason::kNoRoom, quote.firstLine);
   } else if (options_->from == InputFormat::kLst) {

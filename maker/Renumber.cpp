@@ -1,5 +1,6 @@
 #include "maker/Renumber.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "library/Format.h"
@@ -10,6 +11,9 @@ namespace {
 // Where a quote has no terminator line: the library ended first.
 constexpr std::size_t kNoLine = ~std::size_t{0};
 
+// UTF-8 is written in the code page this much at a time.
+constexpr std::size_t kPiece = 64 * 1024;
+
 }  // namespace
 
 void Renumberer::Start(const MakeOptions& options, LibraryWriter& out) {
@@ -17,7 +21,13 @@ void Renumberer::Start(const MakeOptions& options, LibraryWriter& out) {
   out_ = &out;
   quote_ = Quote{};
   kind_ = Kind::kNone;
-  shifted_ = 0;
+  shifted_ = terminatorsAdded_ = 0;
+  transcoder_.Start(*options.codePage);
+}
+
+bool Renumberer::EndsUnterminated(const char* bytes, std::size_t size) const {
+  const auto length = static_cast<long>(size);
+  return quote_.open && StartsWithAtSign(bytes, length) && HeaderNumber(bytes, length) >= 0;
 }
 
 // Whether a line with these first bytes would match a number whose header is still to come:
@@ -29,6 +39,36 @@ bool Renumberer::MatchesLater(const char* line, std::size_t size, int last) cons
 
 void Renumberer::LineStart(const char* bytes, std::size_t size, std::uint64_t lineNumber,
                            int next) {
+  if (!utf8_) {
+    Begin(bytes, size, lineNumber, next);
+    return;
+  }
+  transcoder_.BeginLine();
+  const std::size_t first = std::min(size, kPiece);
+  Begin(written_.data(), Transcode(bytes, first), lineNumber, next);
+  Feed(bytes + first, size - first);
+}
+
+void Renumberer::Feed(const char* bytes, std::size_t size) {
+  if (!utf8_) {
+    Take(bytes, size);
+    return;
+  }
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t part = std::min(size - done, kPiece);
+    Take(written_.data(), Transcode(bytes + done, part));
+    done += part;
+  }
+}
+
+// The piece as the code page writes it, in written_; its size.
+std::size_t Renumberer::Transcode(const char* bytes, std::size_t size) {
+  std::size_t used = 0;
+  transcoder_.Feed(bytes, size, [&](unsigned char c) { written_[used++] = static_cast<char>(c); });
+  return used;
+}
+
+void Renumberer::Begin(const char* bytes, std::size_t size, std::uint64_t lineNumber, int next) {
   kind_ = Kind::kNone;
   if (!quote_.open && StartsWithAtSign(bytes, static_cast<long>(size))) {
     quote_ = Quote{.open = true, .firstLine = lineNumber};
@@ -52,7 +92,7 @@ void Renumberer::LineStart(const char* bytes, std::size_t size, std::uint64_t li
   }
 }
 
-void Renumberer::Feed(const char* bytes, std::size_t size) {
+void Renumberer::Take(const char* bytes, std::size_t size) {
   if (kind_ == Kind::kOutside)
     out_->Write({bytes, size});
   else if (kind_ != Kind::kNone)
@@ -69,6 +109,11 @@ void Renumberer::Store(const char* bytes, std::size_t size) {
 }
 
 bool Renumberer::EndLine() {
+  if (utf8_) {
+    std::size_t used = 0;
+    transcoder_.EndLine([&](unsigned char c) { written_[used++] = static_cast<char>(c); });
+    Take(written_.data(), used);
+  }
   const Kind kind = kind_;
   kind_ = Kind::kNone;
   switch (kind) {
@@ -83,7 +128,7 @@ bool Renumberer::EndLine() {
       break;
     case Kind::kText:
       if (overflow_) quote_.tooLarge = true;
-      if (quote_.lines == options_->maxLines) quote_.tooTall = true;
+      if (quote_.lines == MaxLinesOf(*options_)) quote_.tooTall = true;
       if (quote_.tooLarge || quote_.tooTall) break;
       ends_[static_cast<std::size_t>(quote_.lines++)] = used_;
       break;
@@ -104,8 +149,6 @@ EndedQuote Renumberer::End() {
     ended.fault = LeftOutReason::kTooLarge;
   else if (quote_.tooTall)
     ended.fault = LeftOutReason::kTooTall;
-  else if (quote_.lines == 0)
-    ended.fault = LeftOutReason::kNoText;
   return ended;
 }
 
@@ -124,8 +167,9 @@ void Renumberer::Write(int number) {
     out_->Line(line, size);
     start = end;
   }
-  if (terminator_ == kNoLine) {  // the library ended without one
+  if (terminator_ == kNoLine) {  // the next header or the library's end came first
     out_->Line("~", 1);
+    ++terminatorsAdded_;
     return;
   }
   // A terminator whose characters 1 to 4 are digits would match that number: a blank after

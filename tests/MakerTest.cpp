@@ -693,21 +693,24 @@ TEST_F(MakerTest, LibraryRenumberedInPlace) {
              "last text\n");
   const RunResult run = RunProgram(kMaker, {"--from", "lst", "ZK-QUOTE.LST", "-o", "ZK-QUOTE.LST"},
                                    {.cwd = data.dir()});
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   // Read as the generator reads it: a quote's text runs to the next line that starts with a
-  // tilde, so "@0003" and "@00099 last" are text. Only the numbers change, and the blanks
-  // that keep a line from being found first as a later quote's header.
+  // tilde, but a header in it ("@0003", "@00099 last") is the next quote's, with the tilde
+  // line before it put in. Only the numbers change, the blanks that keep a line from being
+  // found first as a later quote's header, and the tilde lines added; a quote without text
+  // is kept.
   EXPECT_EQ(data.Read("ZK-QUOTE.LST"),
             Lines({"; my quotes"}) + Quote(1, {"Be good."}, " Twain") +
                 Lines({"1234 outside", "\x01@ not a header"}) +
                 Quote(2, {"\t\t-- attribution"}, " again", "~~ end ~~~") +
-                Quote(3, {"no terminator", "@0003", "three"}, " short number", " 0012 end") +
-                Lines({"@0004 empty", "~"}).substr(0, 0) + Quote(4, {" @00099 last", "last text"}));
-  EXPECT_NE(run.err.find("left out: 1 with no text"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("2 lines moved right so as not to end a quote or match a number"),
+                Quote(3, {"no terminator"}, " short number") +
+                Quote(4, {"three"}, "", " 0012 end") + Quote(5, {}, " empty") + Quote(6, {}) +
+                Quote(7, {"last text"}, "9 last"));
+  EXPECT_NE(run.err.find("1 line moved right so as not to end a quote or match a number"),
             std::string::npos)
       << run.err;
+  EXPECT_NE(run.err.find("3 missing ~ lines added"), std::string::npos) << run.err;
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(data.dir()))
     left.push_back(entry.path().filename().string());
