@@ -11,6 +11,13 @@ namespace {
 // Where a quote has no terminator line: the library ended first.
 constexpr std::size_t kNoLine = ~std::size_t{0};
 
+bool StartsAsUtf16(const char* bytes, std::size_t size) {
+  if (size < 2) return false;
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  const auto second = static_cast<unsigned char>(bytes[1]);
+  return (first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF);
+}
+
 // UTF-8 is written in the code page this much at a time.
 constexpr std::size_t kPiece = 64 * 1024;
 
@@ -84,9 +91,12 @@ void Renumberer::Begin(const char* bytes, std::size_t size, std::uint64_t lineNu
     Store(bytes, size);
   } else {
     kind_ = Kind::kOutside;
-    const int shift =
+    int shift =
         MatchesLater(bytes, size, next - 1) ? OutsideLineShift(bytes, static_cast<long>(size)) : 0;
     if (shift > 0) ++shifted_;
+    // Converted text may start as a UTF-16 byte-order mark does, which the next reading of
+    // the library would take for one.
+    if (out_->AtStart() && StartsAsUtf16(bytes, size)) shift = 1;
     out_->PutRepeated(' ', static_cast<std::size_t>(shift));
     out_->Write({bytes, size});
   }

@@ -42,6 +42,8 @@ class LibraryWriter {
   void Put(char c) { out_.Put(c); }
   void PutRepeated(char c, std::size_t count) { out_.PutRepeated(c, count); }
 
+  // Whether nothing has been written yet.
+  bool AtStart() const { return out_.Offset() == 0; }
   int written() const { return written_; }
   // Whether the checker would take the text written for UTF-8: every byte of the quotes'
   // lines reads as UTF-8, and some are not ASCII.

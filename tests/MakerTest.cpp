@@ -852,6 +852,13 @@ const ConversionCase kConversionCases[] = {
      "850"},
     {"Utf16LittleEndian", {}, Utf16(kLatin1Library, false), kCp437Quote, "0 characters", "437"},
     {"Utf16BigEndian", {}, Utf16(kLatin1Library, true), kCp437Quote, "0 characters", "437"},
+    // What would read as a UTF-16 byte-order mark the next time is moved right.
+    {"Utf16MarkNotWrittenAgain",
+     {},
+     "\xFF\xFE\xA0\0\xA0\x25"s + Utf16(" note\r\n" + kLatin1Library, false).substr(2),
+     " \xFF\xFE note\r\n" + kCp437Quote,
+     "0 characters transliterated",
+     "437"},
     {"Cp866KeepsItsSize",
      {"--encoding", "CP866", "--codepage", "866"},
      "@0001\r\n\x91\xEA\xA5\xE8\xEC \xA6\xA5\r\n~\r\n",
@@ -887,6 +894,10 @@ TEST_P(MakerConversionTest, LibraryWrittenInItsCodePage) {
   check.Write("ZK-QUOTE.LST", run.out);
   const RunResult checked = RunProgram(kChecker, {"--codepage", c.codePage, check.dir()}, {});
   EXPECT_EQ(checked.status, 0) << checked.out;
+  // Numbered anew, it stays as it is.
+  const RunResult again = Make({"--from", "lst", "--codepage", c.codePage}, run.out);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, run.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Maker, MakerConversionTest, ::testing::ValuesIn(kConversionCases),
