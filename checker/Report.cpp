@@ -21,6 +21,14 @@ std::string_view TextOf(const Finding& finding, std::size_t from, std::size_t co
   return {text.data() + from, std::min(count, text.size() - from)};
 }
 
+// The command that writes the library, in `encoding` now, in the code page it is checked in.
+void WriteConversion(Text& out, std::string_view encoding) {
+  out << "MAKELST --from lst --encoding " << encoding;
+  if (ShownCodePage().number != DefaultCodePage().number)
+    out << " --codepage " << ShownCodePage().number;
+  out << " ZK-QUOTE.LST -o ZK-QUOTE.LST converts it";
+}
+
 // One case for each kind of finding, its text: a table, long for that reason.
 void Describe(Text& out, const Finding& f) {
   using enum FindingKind;
@@ -86,7 +94,8 @@ void Describe(Text& out, const Finding& f) {
       break;
     case kUnterminated:
       out << "quote ";
-      out.Quote(f.quote) << " has no ~ line after its text: it runs to the end of the library";
+      out.Quote(f.quote) << " has no ~ line after its text: it runs to the end of the library; "
+                            "add the ~ line, or let MAKELST --from lst add it";
       break;
     case kTextTakenAsHeader:
       out << "this line of quote ";
@@ -97,7 +106,8 @@ void Describe(Text& out, const Finding& f) {
     case kNoTerminatorBeforeHeader:
       out << "no ~ line before ";
       out.Quoted(TextOf(f, 0, 5)) << ", so quote ";
-      out.Quote(f.quote) << "'s bulletin shows this line and the text after it too";
+      out.Quote(f.quote) << "'s bulletin shows this line and the text after it too; add the ~ "
+                            "line before it, or let MAKELST --from lst add it";
       break;
     case kWide:
       out << "line is " << n << " characters long, " << n - kBoxWidth
@@ -163,7 +173,8 @@ void Describe(Text& out, const Finding& f) {
           << "\"";
       if (f.extra > 1) out << " and " << f.extra - 1 << " more";
       out << ": code page " << ShownCodePage().number << " terminals show other characters for its "
-          << TextOf(f).size() << " bytes, and the box counts bytes, not columns";
+          << TextOf(f).size() << " bytes, and the box counts bytes, not columns; ";
+      WriteConversion(out, "UTF-8");
       break;
     }
     case kCount:

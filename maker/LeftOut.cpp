@@ -17,7 +17,7 @@ void DescribeLeftOut(Text& out, LeftOutReason reason, const MakeOptions& options
           << options.codePage->number << " lacks)";
       break;
     case kTooTall:
-      out << "taller than " << options.maxLines << " lines";
+      out << "taller than " << MaxLinesOf(options) << " lines";
       break;
     case kNoRoom:
       out << with << "no number left below 10000";

@@ -32,18 +32,22 @@ void WriteUsage(Writer write) {
       "  --from fortune  entries separated by lines of a single % (the default)\n"
       "  --from lines    a quote on each line that is not empty\n"
       "  --from lst      a quote library, numbered anew; comments and lines outside\n"
-      "                  the quotes are kept\n"
+      "                  the quotes are kept, every quote too, and a missing ~ line is\n"
+      "                  put in before a header\n"
       "  -o OUTPUT       replace OUTPUT once the new library is complete; it may be one\n"
       "                  of the FILEs\n"
       "  --start NNNN    the first number (0001)\n"
       "  --shuffle       number the quotes in a random order; a SEED gives the same\n"
       "                  order every time\n"
-      "  --max-lines N   leave out quotes taller than N lines in the box (18)\n"
+      "  --max-lines N   leave out quotes taller than N lines in the box (18; none\n"
+      "                  for --from lst)\n"
       "  --offensive     take the FILEs in folders named off too, where Debian's\n"
       "                  fortunes keep the quotes that may offend\n"
-      "  --encoding NAME the encoding of FILEs that are not UTF-8, such as ISO-8859-1\n"
-      "                  (the library's code page when none is named; UTF-16 with a\n"
-      "                  byte-order mark is known without it)\n");
+      "  --encoding NAME the encoding of FILEs that are not UTF-8, such as ISO-8859-1,\n"
+      "                  latin1 or CP1252 (the library's code page when none is named;\n"
+      "                  UTF-16 with a byte-order mark is known without it); with\n"
+      "                  --from lst, the library's text is converted only where it is\n"
+      "                  named, UTF-8 for a library in UTF-8\n");
   WriteCodePageList(
       write, "  --codepage N    write the library in DOS code page N: ", "                  ");
   write(
@@ -137,6 +141,9 @@ void WriteCounts(const MakeResult& result) {
          << result.transliterated
          << Plural(result.transliterated, " character transliterated",
                    " characters transliterated");
+  if (result.terminatorsAdded > 0)
+    counts << ", " << result.terminatorsAdded
+           << Plural(result.terminatorsAdded, " missing ~ line", " missing ~ lines") << " added";
   if (result.counts.shifted > 0)
     counts << ", " << result.counts.shifted << Plural(result.counts.shifted, " line", " lines")
            << " moved right so as not to end a quote or match a number";

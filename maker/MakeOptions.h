@@ -22,7 +22,7 @@ struct MakeOptions {
   int start = 1;
   bool shuffle = false;
   std::uint64_t seed = 0;
-  int maxLines = static_cast<int>(kScreenTextLines);
+  int maxLines = 0;              // none named: see MaxLinesOf()
   // Whether the files of a collection's off/ folders, of quotes that may offend, are taken.
   bool offensive = false;
   const char* output = nullptr;  // standard output when none
@@ -35,3 +35,10 @@ struct MakeOptions {
   // The code page the library is written in.
   const CodePage* codePage = &DefaultCodePage();
 };
+
+// The most lines of text a quote may have: as --max-lines names it, else what a screen shows;
+// an old library keeps its taller quotes, unless asked.
+inline int MaxLinesOf(const MakeOptions& options) {
+  if (options.maxLines > 0) return options.maxLines;
+  return options.from == InputFormat::kLst ? kMaxQuoteLines : static_cast<int>(kScreenTextLines);
+}

@@ -79,10 +79,11 @@ bool Maker::Read(Pass pass) {
   bool done = true;
   for (int k = 0; k < count && done; ++k) done = ReadInput(inputs[k]);
   result_.written = writer_.written();
-  result_.transliterated = splitter_.transliterated();
-  result_.questionMarks = splitter_.questionMarks();
+  result_.transliterated = splitter_.transliterated() + renumberer_.transliterated();
+  result_.questionMarks = splitter_.questionMarks() + renumberer_.questionMarks();
   result_.counts = splitter_.counts();
   result_.counts.shifted += renumberer_.shifted();
+  result_.terminatorsAdded = renumberer_.terminatorsAdded();
   return done;
 }
 
@@ -100,6 +101,7 @@ bool Maker::ReadInput(const char* name) {
                std::string_view(name) != "-" && InOffFolder(name);
   if (offensive_) ++result_.offensiveFiles;
   splitter_.BeginInput(source_.utf8());
+  renumberer_.BeginInput(source_.utf8());
   ReadLines();
   return source_.Close(TellsNotes(pass_));
 }
@@ -131,9 +133,10 @@ void Maker::ReadLines() {
 }
 
 void Maker::LineStart(const char* bytes, std::size_t size) {
-  if (options_->from == InputFormat::kLst)
+  if (options_->from == InputFormat::kLst) {
+    if (renumberer_.EndsUnterminated(bytes, size)) Settle(renumberer_.End());
     renumberer_.LineStart(bytes, size, lineNumber_, next_);
-  else if (splitter_.LineStart(bytes, size, lineNumber_))
+  } else if (splitter_.LineStart(bytes, size, lineNumber_))
     Settle(splitter_.End());
 }
 
@@ -171,7 +174,8 @@ void Maker::Settle(const EndedQuote& quote) {
     LeftOut(*quote.fault, quote.firstLine);
     return;
   }
-  if (quote.lines == 0) return;  // an entry of blank lines is none
+  // an entry of blank lines is none; a quote of a library is kept as it is
+  if (quote.lines == 0 && options_->from != InputFormat::kLst) return;
   // Past the last number, duplicate or not, a quote is left out; but a draw must know them.
   if (next_ >= kNumbers && !options_->shuffle) {
     LeftOut(LeftOutReason::kNoRoom, quote.firstLine);

@@ -25,7 +25,8 @@ struct MakeResult {
   int written = 0;
   LeftOutCounts leftOut;
   std::uint64_t transliterated = 0;
-  std::uint64_t questionMarks = 0;  // characters the code page has no form for
+  std::uint64_t questionMarks = 0;     // characters the code page has no form for
+  std::uint64_t terminatorsAdded = 0;  // ~ lines put in where a library had none
   Composer::Counts counts;
   // Quotes with the same text as one written before: left out, or with --from lst kept.
   std::uint64_t duplicates = 0;

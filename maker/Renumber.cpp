@@ -1,5 +1,6 @@
 #include "maker/Renumber.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "library/Format.h"
@@ -11,6 +12,16 @@ namespace {
 // Where a quote has no terminator line: the library ended first.
 constexpr std::size_t kNoLine = ~std::size_t{0};
 
+bool StartsAsUtf16(const char* bytes, std::size_t size) {
+  if (size < 2) return false;
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  const auto second = static_cast<unsigned char>(bytes[1]);
+  return (first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF);
+}
+
+// UTF-8 is written in the code page this much at a time.
+constexpr std::size_t kPiece = 64 * 1024;
+
 }  // namespace
 
 void Renumberer::Start(const MakeOptions& options, LibraryWriter& out) {
@@ -18,7 +29,13 @@ void Renumberer::Start(const MakeOptions& options, LibraryWriter& out) {
   out_ = &out;
   quote_ = Quote{};
   kind_ = Kind::kNone;
-  shifted_ = 0;
+  shifted_ = terminatorsAdded_ = 0;
+  transcoder_.Start(*options.codePage);
+}
+
+bool Renumberer::EndsUnterminated(const char* bytes, std::size_t size) const {
+  const auto length = static_cast<long>(size);
+  return quote_.open && StartsWithAtSign(bytes, length) && HeaderNumber(bytes, length) >= 0;
 }
 
 // Whether a line with these first bytes would match a number whose header is still to come:
@@ -30,6 +47,36 @@ bool Renumberer::MatchesLater(const char* line, std::size_t size, int last) cons
 
 void Renumberer::LineStart(const char* bytes, std::size_t size, std::uint64_t lineNumber,
                            int next) {
+  if (!utf8_) {
+    Begin(bytes, size, lineNumber, next);
+    return;
+  }
+  transcoder_.BeginLine();
+  const std::size_t first = std::min(size, kPiece);
+  Begin(written_.data(), Transcode(bytes, first), lineNumber, next);
+  Feed(bytes + first, size - first);
+}
+
+void Renumberer::Feed(const char* bytes, std::size_t size) {
+  if (!utf8_) {
+    Take(bytes, size);
+    return;
+  }
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t part = std::min(size - done, kPiece);
+    Take(written_.data(), Transcode(bytes + done, part));
+    done += part;
+  }
+}
+
+// The piece as the code page writes it, in written_; its size.
+std::size_t Renumberer::Transcode(const char* bytes, std::size_t size) {
+  std::size_t used = 0;
+  transcoder_.Feed(bytes, size, [&](unsigned char c) { written_[used++] = static_cast<char>(c); });
+  return used;
+}
+
+void Renumberer::Begin(const char* bytes, std::size_t size, std::uint64_t lineNumber, int next) {
   kind_ = Kind::kNone;
   if (!quote_.open && StartsWithAtSign(bytes, static_cast<long>(size))) {
     quote_ = Quote{.open = true, .firstLine = lineNumber};
@@ -45,15 +92,18 @@ void Renumberer::LineStart(const char* bytes, std::size_t size, std::uint64_t li
     Store(bytes, size);
   } else {
     kind_ = Kind::kOutside;
-    const int shift =
+    int shift =
         MatchesLater(bytes, size, next - 1) ? OutsideLineShift(bytes, static_cast<long>(size)) : 0;
     if (shift > 0) ++shifted_;
+    // Converted text may start as a UTF-16 byte-order mark does, which the next reading of
+    // the library would take for one.
+    if (out_->AtStart() && StartsAsUtf16(bytes, size)) shift = 1;
     out_->PutRepeated(' ', static_cast<std::size_t>(shift));
     out_->Write({bytes, size});
   }
 }
 
-void Renumberer::Feed(const char* bytes, std::size_t size) {
+void Renumberer::Take(const char* bytes, std::size_t size) {
   if (kind_ == Kind::kOutside)
     out_->Write({bytes, size});
   else if (kind_ != Kind::kNone)
@@ -70,6 +120,11 @@ void Renumberer::Store(const char* bytes, std::size_t size) {
 }
 
 bool Renumberer::EndLine() {
+  if (utf8_) {
+    std::size_t used = 0;
+    transcoder_.EndLine([&](unsigned char c) { written_[used++] = static_cast<char>(c); });
+    Take(written_.data(), used);
+  }
   const Kind kind = kind_;
   kind_ = Kind::kNone;
   switch (kind) {
@@ -84,7 +139,7 @@ bool Renumberer::EndLine() {
       break;
     case Kind::kText:
       if (overflow_) quote_.tooLarge = true;
-      if (quote_.lines == options_->maxLines) quote_.tooTall = true;
+      if (quote_.lines == MaxLinesOf(*options_)) quote_.tooTall = true;
       if (quote_.tooLarge || quote_.tooTall) break;
       ends_[static_cast<std::size_t>(quote_.lines++)] = used_;
       break;
@@ -105,8 +160,6 @@ EndedQuote Renumberer::End() {
     ended.fault = LeftOutReason::kTooLarge;
   else if (quote_.tooTall)
     ended.fault = LeftOutReason::kTooTall;
-  else if (quote_.lines == 0)
-    ended.fault = LeftOutReason::kNoText;
   return ended;
 }
 
@@ -150,8 +203,9 @@ void Renumberer::Write(int number) {
     out_->Line(line.data(), line.size());
   }
   out_->TextEnds();
-  if (terminator_ == kNoLine) {  // the library ended without one
+  if (terminator_ == kNoLine) {  // the next header or the library's end came first
     out_->Line("~", 1);
+    ++terminatorsAdded_;
     return;
   }
   // A terminator whose characters 1 to 4 are digits would match that number: a blank after

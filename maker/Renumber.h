@@ -1,8 +1,11 @@
 // --from lst: an old library numbered anew, read as the generator reads it, a quote's text
 // running from its header to the next line that starts with a tilde, whatever its lines start
-// with. Only the numbers of the headers change; every other line is copied byte for byte, but
-// for the blanks that keep a line from being found first as the header of a later quote.
-// Lines outside every quote are written as they come, after the quotes before them.
+// with, but for a header line in it: there the tilde line is missing, and one is put in, so
+// that the generator finds that quote's own text. Only the numbers of the headers change;
+// every other line is copied byte for byte, but for the blanks that keep a line from being
+// found first as the header of a later quote, or, where an encoding was named, written in the
+// library's code page. Lines outside every quote are written as they come, after the quotes
+// before them.
 #pragma once
 
 #include <array>
@@ -12,12 +15,19 @@
 
 #include "maker/MakeOptions.h"
 #include "maker/Quote.h"
+#include "maker/Transcoder.h"
 #include "maker/Writer.h"
 
 class Renumberer {
  public:
   // A pass starts, writing to `out`.
   void Start(const MakeOptions& options, LibraryWriter& out);
+  // An input starts: UTF-8 to write in the library's code page, or bytes to keep.
+  void BeginInput(bool utf8) { utf8_ = utf8; }
+  // Whether a line that starts with these bytes is a header in the text of the quote being
+  // read, whose tilde line is missing: End() then tells what that quote is, before the line
+  // starts the next.
+  bool EndsUnterminated(const char* bytes, std::size_t size) const;
   // A line starts with these bytes, the next quote to be written being `next`.
   void LineStart(const char* bytes, std::size_t size, std::uint64_t lineNumber, int next);
   void Feed(const char* bytes, std::size_t size);
@@ -33,6 +43,10 @@ class Renumberer {
   bool SameAs(int k, int number, LibraryWriter& out) const;
 
   std::uint64_t shifted() const { return shifted_; }
+  std::uint64_t terminatorsAdded() const { return terminatorsAdded_; }
+  std::uint64_t transliterated() const { return transcoder_.transliterated(); }
+  // characters the page lacks
+  std::uint64_t questionMarks() const { return transcoder_.questionMarks(); }
 
  private:
   enum class Kind : std::uint8_t { kNone, kOutside, kHeader, kText, kTerminator };
@@ -48,6 +62,9 @@ class Renumberer {
   bool MatchesLater(const char* line, std::size_t size, int last) const;
   std::string_view TextLine(int k) const;
   int Shift(std::string_view line, int number) const;
+  std::size_t Transcode(const char* bytes, std::size_t size);
+  void Begin(const char* bytes, std::size_t size, std::uint64_t lineNumber, int next);
+  void Take(const char* bytes, std::size_t size);
   void Store(const char* bytes, std::size_t size);
 
   const MakeOptions* options_ = nullptr;
@@ -64,4 +81,10 @@ class Renumberer {
   std::size_t terminator_ = 0;
   bool overflow_ = false;      // the text had no room for a line
   std::uint64_t shifted_ = 0;  // lines moved right
+  std::uint64_t terminatorsAdded_ = 0;
+  bool utf8_ = false;
+  Transcoder transcoder_;
+  // A piece of a line as the code page writes it: a character of UTF-8 takes at most one byte
+  // more than its own, a cut one at most a "?" too.
+  std::array<char, 2 * 64 * 1024 + 8> written_{};
 };

@@ -81,7 +81,8 @@ bool InputSource::MakeRereadable() {
 }
 
 // The text to read: the input itself where it is UTF-8 or taken as the library's code page,
-// else a copy converted from UTF-16 or from the encoding named.
+// else a copy converted from UTF-16 or from the encoding named. An old library is written in
+// the code page only where it is UTF-16 or an encoding is named; else its bytes are kept.
 bool InputSource::Decode(const MakeOptions& options, bool tells) {
   unsigned char mark[2] = {};
   const long got = ReadFromFile(input_, reinterpret_cast<char*>(mark), 2);
@@ -91,27 +92,42 @@ bool InputSource::Decode(const MakeOptions& options, bool tells) {
   }
   const bool utf16 =
       got == 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
-  if (!utf16) {
-    std::uint64_t line = 1;
-    reader_.Attach(input_);
-    if (!CheckUtf8(line)) return false;
-    if (!utf8_ && options.encoding == nullptr && tells) {
-      Text note;
-      note << NameOf(name_) << " is not UTF-8 (line " << line << "): it is taken as code page "
-           << options.codePage->number
-           << "; name another encoding with --encoding, such as --encoding ISO-8859-1";
-      Say(note.View());
-    }
-    if (!Rewind(input_)) {
-      SayFailure("cannot read", NameOf(name_), LastFailure());
-      return false;
-    }
-    if (utf8_ || options.encoding == nullptr) {
-      text_ = input_;
-      return true;
-    }
+  if (utf16) return Convert(options.encoding, utf16, mark[0] == 0xFE);
+  std::uint64_t line = 1;
+  bool high = false;
+  reader_.Attach(input_);
+  if (!CheckUtf8(line, high)) return false;
+  if (!Rewind(input_)) {
+    SayFailure("cannot read", NameOf(name_), LastFailure());
+    return false;
   }
-  return Convert(options.encoding, utf16, mark[0] == 0xFE);
+  const bool library = options.from == InputFormat::kLst;
+  if (!utf8_ && NamesUtf8(options.encoding)) {
+    Text message;
+    message << NameOf(name_) << " is not UTF-8 (line " << line
+            << "), which --encoding names: nothing was written";
+    Say(message.View());
+    return false;
+  }
+  if (!utf8_ && options.encoding == nullptr && tells) {
+    Text note;
+    note << NameOf(name_) << " is not UTF-8 (line " << line << "): it is taken as code page "
+         << options.codePage->number
+         << "; name another encoding with --encoding, such as --encoding ISO-8859-1";
+    Say(note.View());
+  }
+  if (utf8_ && high && library && options.encoding == nullptr && tells) {
+    Text note;
+    note << NameOf(name_) << " reads as UTF-8: its bytes are kept as they are; --encoding UTF-8 "
+         << "writes it in code page " << options.codePage->number;
+    Say(note.View());
+  }
+  if (utf8_ || options.encoding == nullptr) {
+    text_ = input_;
+    if (library && options.encoding == nullptr) utf8_ = false;  // bytes to keep
+    return true;
+  }
+  return Convert(options.encoding, false, false);
 }
 
 // A copy of the input converted to UTF-8: from UTF-16 or from `encoding`.
@@ -149,7 +165,7 @@ bool InputSource::Convert(const char* encoding, bool utf16, bool bigEndian) {
 
 // Whether the whole input reads as UTF-8, by the rule the checker reads a library with; where
 // it does not, `line` is where it stops.
-bool InputSource::CheckUtf8(std::uint64_t& line) {
+bool InputSource::CheckUtf8(std::uint64_t& line, bool& high) {
   Utf8Test test;
   const auto lines = [&](std::size_t end) {
     return static_cast<std::uint64_t>(std::count(chunk_.data(), chunk_.data() + end, '\n'));
@@ -165,6 +181,7 @@ bool InputSource::CheckUtf8(std::uint64_t& line) {
     return false;
   }
   utf8_ = test.Holds();
+  high = test.High();
   return true;
 }
 

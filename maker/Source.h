@@ -1,7 +1,8 @@
 // The inputs, one at a time, made ready to be read as text: a fortune file's index passed
 // over, a pipe copied so that a later pass can read it again (standard input once, however
 // often it is named), UTF-16 and a named encoding converted to UTF-8, and the input told to be
-// UTF-8 throughout, to be decoded, or else bytes of the library's code page.
+// UTF-8 throughout, to be decoded, or else bytes of the library's code page (as an old library
+// is where no encoding is named, whatever it holds).
 #pragma once
 
 #include <array>
@@ -26,6 +27,7 @@ class InputSource {
   // it: its size, or -1 at the end.
   long ReadPiece(const char*& bytes);
   bool AtLineStart() const { return reader_.AtLineStart(); }
+  // Whether the text is UTF-8, to be written in the library's code page.
   bool utf8() const { return utf8_; }
   // The input is read; false where reading it failed (reported). Where `tells`, says what a
   // Ctrl-Z left unread.
@@ -37,7 +39,7 @@ class InputSource {
   bool MakeRereadable();
   bool Decode(const MakeOptions& options, bool tells);
   bool Convert(const char* encoding, bool utf16, bool bigEndian);
-  bool CheckUtf8(std::uint64_t& line);
+  bool CheckUtf8(std::uint64_t& line, bool& high);
   void CloseHandles();
 
   const char* name_ = "-";

@@ -2,10 +2,9 @@
 
 void EntrySplitter::Start(const MakeOptions& options, bool separating) {
   options_ = &options;
-  encoder_.Init(*options.codePage);
+  transcoder_.Start(*options.codePage);
   composer_.SetSeparating(separating);
   composer_.ResetCounts();
-  transliterated_ = questionMarks_ = 0;
   inLine_ = false;
   // A quote left open by a pass that failed is not taken into the next.
   if (entry_.open()) entry_.End(false);
@@ -26,19 +25,19 @@ bool EntrySplitter::LineStart(const char* bytes, std::size_t size, std::uint64_t
 }
 
 void EntrySplitter::BeginEntry(std::uint64_t lineNumber) {
-  entry_.Begin(lineNumber, options_->maxLines);
+  entry_.Begin(lineNumber, MaxLinesOf(*options_));
   composer_.ClearDrawn();
 }
 
 void EntrySplitter::BeginLine() {
   composer_.BeginLine();
   inLine_ = true;
-  decoder_.Reset();
+  transcoder_.BeginLine();
 }
 
 bool EntrySplitter::EndLine() {
   if (!inLine_) return false;
-  if (decoder_.InSequence()) PutCodePoint('?');  // a sequence cut off by the line's end
+  transcoder_.EndLine([this](unsigned char c) { composer_.Put(c); });
   composer_.EndLine();
   inLine_ = false;
   return options_->from == InputFormat::kLines && entry_.open();
@@ -51,36 +50,10 @@ EndedQuote EntrySplitter::End() {
 
 void EntrySplitter::Feed(const char* bytes, std::size_t size) {
   if (!inLine_) return;
-  const auto* at = reinterpret_cast<const unsigned char*>(bytes);
-  const auto* end = at + size;
-  if (!utf8_) {
-    for (; at != end; ++at) composer_.Put(*at);
+  if (utf8_) {
+    transcoder_.Feed(bytes, size, [this](unsigned char c) { composer_.Put(c); });
     return;
   }
-  for (; at != end; ++at) {
-    if (*at < 0x80 && !decoder_.InSequence())
-      composer_.Put(*at);
-    else
-      FeedUtf8(*at);
-  }
-}
-
-// The input was UTF-8 when checked; should it have changed since, what is not becomes "?".
-void EntrySplitter::FeedUtf8(unsigned char c) {
-  std::int32_t result = decoder_.Feed(c);
-  if (result == Utf8Decoder::kCut) {
-    PutCodePoint('?');
-    result = decoder_.Feed(c);
-  }
-  if (result == Utf8Decoder::kMore) return;
-  PutCodePoint(result >= 0 ? static_cast<std::uint32_t>(result) : '?');
-}
-
-void EntrySplitter::PutCodePoint(std::uint32_t codePoint) {
-  char bytes[Encoder::kMaxBytes];
-  Encoder::Form form = Encoder::Form::kItself;
-  const int size = encoder_.Encode(codePoint, bytes, form);
-  if (form == Encoder::Form::kTransliterated) ++transliterated_;
-  if (form == Encoder::Form::kQuestionMark) ++questionMarks_;
-  for (int k = 0; k < size; ++k) composer_.Put(static_cast<unsigned char>(bytes[k]));
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes);
+  for (const auto* end = at + size; at != end; ++at) composer_.Put(*at);
 }

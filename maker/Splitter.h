@@ -7,12 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "library/Utf8.h"
 #include "maker/Composer.h"
-#include "maker/Encoder.h"
 #include "maker/Entry.h"
 #include "maker/MakeOptions.h"
 #include "maker/Quote.h"
+#include "maker/Transcoder.h"
 #include "maker/Writer.h"
 
 class EntrySplitter {
@@ -37,8 +36,9 @@ class EntrySplitter {
   const Entry& entry() const { return entry_; }
 
   Composer::Counts counts() const { return composer_.counts(); }
-  std::uint64_t transliterated() const { return transliterated_; }
-  std::uint64_t questionMarks() const { return questionMarks_; }  // characters the page lacks
+  std::uint64_t transliterated() const { return transcoder_.transliterated(); }
+  // characters the page lacks
+  std::uint64_t questionMarks() const { return transcoder_.questionMarks(); }
 
  private:
   static void Receive(void* context, const char* line, std::size_t size) {
@@ -46,16 +46,11 @@ class EntrySplitter {
   }
   void BeginEntry(std::uint64_t lineNumber);
   void BeginLine();
-  void FeedUtf8(unsigned char c);
-  void PutCodePoint(std::uint32_t codePoint);
 
   const MakeOptions* options_ = nullptr;
-  Encoder encoder_;
+  Transcoder transcoder_;
   Composer composer_;
   Entry entry_;
   bool utf8_ = false;
   bool inLine_ = false;
-  Utf8Decoder decoder_;
-  std::uint64_t transliterated_ = 0;
-  std::uint64_t questionMarks_ = 0;
 };

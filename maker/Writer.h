@@ -56,6 +56,8 @@ class LibraryWriter {
   bool ReadBackLine(std::string_view bytes) { return ReadBack(bytes) && ReadBack("\r\n"); }
   bool ReadBackEnds() const { return !readFailed_ && readAt_ + pieceUsed_ == readEnd_; }
 
+  // Whether nothing has been written yet.
+  bool AtStart() const { return out_.Offset() == 0; }
   int written() const { return written_; }
   // Whether the checker would take the text written for UTF-8: every byte of the quotes'
   // lines reads as UTF-8, and some are not ASCII.

@@ -6,9 +6,27 @@
 
 #include "platform/Encoding.h"
 
-Converted ConvertToUtf8(FileHandle from, FileHandle to, const char* encoding) {
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// iconv's converter for `encoding`; a code page's bare number, such as 1252, as Windows takes
+// it, is its CP name.
+iconv_t OpenConverter(const char* encoding) {
   const iconv_t converter = iconv_open("UTF-8", encoding);
-  if (converter == reinterpret_cast<iconv_t>(-1)) return Converted::kUnknownEncoding;
+  const std::size_t digits = std::strspn(encoding, "0123456789");
+  if (converter != kNoConverter || digits == 0 || digits > 5 || encoding[digits] != '\0')
+    return converter;
+  char name[8] = "CP";
+  std::memcpy(name + 2, encoding, digits + 1);
+  return iconv_open("UTF-8", name);
+}
+
+}  // namespace
+
+Converted ConvertToUtf8(FileHandle from, FileHandle to, const char* encoding) {
+  const iconv_t converter = OpenConverter(encoding);
+  if (converter == kNoConverter) return Converted::kUnknownEncoding;
   std::array<char, 64 * 1024> in;
   std::array<char, 4 * 64 * 1024> out;
   std::size_t carried = 0;  // the start of a character that the last read cut off

@@ -1,30 +1,51 @@
 #include <windows.h>
 
 #include <array>
-#include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 #include "platform/Encoding.h"
 
 namespace {
 
-// A code page's number, from its number or one of the names Windows and iconv give it.
+// A code page's number, from its number or one of the names Windows and iconv give it, in any
+// case and with or without the dashes: 1252, CP1252, windows-1252, ISO-8859-1, latin1, and
+// ANSI for the system's own code page.
 UINT CodePageOf(const char* name) {
-  const auto starts = [&](const char* prefix) {
-    return _strnicmp(name, prefix, std::strlen(prefix)) == 0;
+  std::array<char, 32> key{};
+  std::size_t length = 0;
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c == '-' || *c == '_') continue;
+    if (length + 1 == key.size()) return 0;
+    key[length++] = *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
+  }
+  const std::string_view text(key.data(), length);
+  const auto number = [](std::string_view digits) {
+    UINT value = 0;
+    if (digits.empty() || digits.size() > 5) return 0u;
+    for (const char c : digits) {
+      if (c < '0' || c > '9') return 0u;
+      value = value * 10 + static_cast<UINT>(c - '0');
+    }
+    return value;
   };
-  const auto number = [](const char* digits) {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(digits, &end, 10);
-    return end != digits && *end == '\0' ? static_cast<UINT>(value) : 0u;
+  const auto after = [&](std::string_view prefix) {
+    return text.starts_with(prefix) ? number(text.substr(prefix.size())) : 0u;
   };
-  if (starts("ISO-8859-")) {
-    const UINT part = number(name + 9);
+  // Latin-N as the ISO-8859 part that holds it.
+  constexpr UINT kLatinParts[] = {0, 1, 2, 3, 4, 9, 10, 13, 14, 15, 16};
+  if (text == "ANSI") return GetACP();
+  if (text.starts_with("ISO8859")) {
+    const UINT part = after("ISO8859");
     return part >= 1 && part <= 16 ? 28590 + part : 0;
   }
-  if (starts("WINDOWS-")) return number(name + 8);
-  if (starts("CP") || starts("IBM")) return number(name + (starts("CP") ? 2 : 3));
-  return number(name);
+  if (text.starts_with("LATIN")) {
+    const UINT latin = after("LATIN");
+    return latin >= 1 && latin <= 10 ? 28590 + kLatinParts[latin] : 0;
+  }
+  if (text.starts_with("WINDOWS")) return after("WINDOWS");
+  if (text.starts_with("CP")) return after("CP");
+  if (text.starts_with("IBM")) return after("IBM");
+  return number(text);
 }
 
 }  // namespace

@@ -441,8 +441,8 @@ TEST_F(MakerTest, DuplicatesAreWrittenOnce) {
        "MAKELST: 1 quote has the same text as one before; --from lst keeps every quote\n"},
       {"a library's moved lines",
        {"--from", "lst"},
-       "@0001\n@0009\n~\n@0002\n@0009\n~\n@0003\n @0009\n~\n",
-       Quote(1, {" @0009"}) + Quote(2, {" @0009"}) + Quote(3, {" @0009"}),
+       "@0001\nx0009\n~\n@0002\nx0009\n~\n@0003\n x0009\n~\n",
+       Quote(1, {" x0009"}) + Quote(2, {" x0009"}) + Quote(3, {" x0009"}),
        "MAKELST: 1 quote has the same text as one before; --from lst keeps every quote\n"},
   };
   for (const auto& c : cases) {
@@ -891,21 +891,24 @@ TEST_F(MakerTest, LibraryRenumberedInPlace) {
              "last text\n");
   const RunResult run = RunProgram(kMaker, {"--from", "lst", "ZK-QUOTE.LST", "-o", "ZK-QUOTE.LST"},
                                    {.cwd = data.dir()});
-  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   // Read as the generator reads it: a quote's text runs to the next line that starts with a
-  // tilde, so "@0003" and "@00099 last" are text. Only the numbers change, and the blanks
-  // that keep a line from being found first as a later quote's header.
+  // tilde, but a header in it ("@0003", "@00099 last") is the next quote's, with the tilde
+  // line before it put in. Only the numbers change, the blanks that keep a line from being
+  // found first as a later quote's header, and the tilde lines added; a quote without text
+  // is kept.
   EXPECT_EQ(data.Read("ZK-QUOTE.LST"),
             Lines({"; my quotes"}) + Quote(1, {"Be good."}, " Twain") +
                 Lines({"1234 outside", "\x01@ not a header"}) +
                 Quote(2, {"\t\t-- attribution"}, " again", "~~ end ~~~") +
-                Quote(3, {"no terminator", "@0003", "three"}, " short number", " 0012 end") +
-                Lines({"@0004 empty", "~"}).substr(0, 0) + Quote(4, {" @00099 last", "last text"}));
-  EXPECT_NE(run.err.find("left out: 1 with no text"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("2 lines moved right so as not to end a quote or match a number"),
+                Quote(3, {"no terminator"}, " short number") +
+                Quote(4, {"three"}, "", " 0012 end") + Quote(5, {}, " empty") + Quote(6, {}) +
+                Quote(7, {"last text"}, "9 last"));
+  EXPECT_NE(run.err.find("1 line moved right so as not to end a quote or match a number"),
             std::string::npos)
       << run.err;
+  EXPECT_NE(run.err.find("3 missing ~ lines added"), std::string::npos) << run.err;
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(data.dir()))
     left.push_back(entry.path().filename().string());
@@ -971,6 +974,211 @@ TEST_F(MakerTest, RenumberingTwiceChangesNothing) {
     const RunResult again = MakeLibrary(data.dir(), {"--from", "lst", "-"}, {.input = c.library});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, c.library);
+  }
+}
+
+struct ConversionCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string library;   // the old library
+  std::string made;      // the library MAKELST writes of it
+  std::string says;      // a part of the summary
+  const char* codePage;  // that CHECKLST reads the new library in
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::string kLatin1Library = "@0001 Caf\xE9\r\nna\xEFve \xAB\xE9t\xE9\xBB\r\n~\r\n";
+const std::string kCp437Quote = Quote(1, {"na\x8Bve \xAE\x82t\x82\xAF"}, " Caf\x82");
+const std::string k1252Library = "@0001\r\n\x93\x43\x61\x66\xE9\x94 \x96 pr\xEAt\x85\r\n~\r\n";
+const std::string k1252As437 = Quote(1, {"\"Caf\x82\" - pr\x88t..."});
+const std::string kUtf8Library =
+    "@0001 Caf\u00E9\r\n\u201CCaf\u00E9\u201D \u2013 pr\u00EAt\u2026\r\n~\r\n";
+
+// UTF-16 with its byte-order mark, of ASCII and Latin-1 text.
+std::string Utf16(const std::string& latin1, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char c : latin1) {
+    const std::string unit = {c, '\0'};
+    bytes += bigEndian ? std::string{'\0', c} : unit;
+  }
+  return bytes;
+}
+
+// An old library is written in the target code page where an encoding is named, or it is
+// UTF-16; else its bytes stay. Where a header line stands in a quote's text, its ~ is put in.
+const ConversionCase kConversionCases[] = {
+    {"MissingTerminatorPutIn",
+     {},
+     "@0001\r\none\r\n@0002 two\r\ntwo\r\n~\r\n@0003\r\nthree\r\n",
+     Quote(1, {"one"}) + Quote(2, {"two"}, " two") + Quote(3, {"three"}),
+     "0 characters transliterated, 2 missing ~ lines added",
+     "437"},
+    // Every quote is kept: one taller than a screen too, unless --max-lines is named.
+    {"TallQuoteKept",
+     {},
+     Quote(1, std::vector<std::string>(20, "line")),
+     Quote(1, std::vector<std::string>(20, "line")),
+     "MAKELST: 1 quote, 0001, written to ",
+     nullptr},
+    {"Latin1BytesKept", {}, kLatin1Library, kLatin1Library, "0 characters transliterated", nullptr},
+    {"Utf8BytesKept",
+     {},
+     kUtf8Library,
+     kUtf8Library,
+     "in.txt reads as UTF-8: its bytes are kept as they are; --encoding UTF-8 writes it in code "
+     "page 437",
+     nullptr},
+    {"Latin1", {"--encoding", "latin1"}, kLatin1Library, kCp437Quote, "0 characters", "437"},
+    {"Iso88591", {"--encoding", "ISO-8859-1"}, kLatin1Library, kCp437Quote, "0 characters", "437"},
+    {"Cp1252", {"--encoding", "CP1252"}, k1252Library, k1252As437, "4 characters", "437"},
+    {"Windows1252", {"--encoding", "windows-1252"}, k1252Library, k1252As437, "4 char", "437"},
+    {"Number1252", {"--encoding", "1252"}, k1252Library, k1252As437, "4 characters", "437"},
+    {"Utf8",
+     {"--encoding", "UTF-8"},
+     kUtf8Library,
+     Quote(1, {"\"Caf\x82\" - pr\x88t..."}, " Caf\x82"),
+     "4 characters transliterated",
+     "437"},
+    {"Utf8To850",
+     {"--encoding", "utf8", "--codepage", "850"},
+     "@0001\r\n\u00C6sir \u00D8l \u20AC\r\n~\r\n",
+     Quote(1, {"\x92sir \x9Dl EUR"}),
+     "1 character transliterated",
+     "850"},
+    {"Utf16LittleEndian", {}, Utf16(kLatin1Library, false), kCp437Quote, "0 characters", "437"},
+    {"Utf16BigEndian", {}, Utf16(kLatin1Library, true), kCp437Quote, "0 characters", "437"},
+    // What would read as a UTF-16 byte-order mark the next time is moved right.
+    {"Utf16MarkNotWrittenAgain",
+     {},
+     "\xFF\xFE\xA0\0\xA0\x25"s + Utf16(" note\r\n" + kLatin1Library, false).substr(2),
+     " \xFF\xFE note\r\n" + kCp437Quote,
+     "0 characters transliterated",
+     "437"},
+    {"Cp866KeepsItsSize",
+     {"--encoding", "CP866", "--codepage", "866"},
+     "@0001\r\n\x91\xEA\xA5\xE8\xEC \xA6\xA5\r\n~\r\n",
+     "@0001\r\n\x91\xEA\xA5\xE8\xEC \xA6\xA5\r\n~\r\n",
+     "0 characters transliterated",
+     "866"},
+    {"Utf8To866",
+     {"--encoding", "UTF-8", "--codepage", "866"},
+     "@0001\r\n\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u00E9\r\n~\r\n",
+     "@0001\r\n\x91\xEA\xA5\xE8\xEC \xA6\xA5 e\r\n~\r\n",
+     "1 character transliterated",
+     "866"},
+    {"QuestionMarksCounted",
+     {"--encoding", "UTF-8"},
+     "@0001\r\n\u4E2D x\r\n~\r\n",
+     Quote(1, {"? x"}),
+     "0 characters transliterated, 1 character written as ?",
+     "437"},
+};
+
+class MakerConversionTest : public MakerTest,
+                            public ::testing::WithParamInterface<ConversionCase> {};
+
+TEST_P(MakerConversionTest, LibraryWrittenInItsCodePage) {
+  const ConversionCase& c = GetParam();
+  std::vector<std::string> args = {"--from", "lst"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const RunResult run = Make(args, c.library);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, c.made);
+  EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  if (c.codePage == nullptr) return;  // bytes kept, as they were
+  check.Write("ZK-QUOTE.LST", run.out);
+  const RunResult checked = RunProgram(kChecker, {"--codepage", c.codePage, check.dir()}, {});
+  EXPECT_EQ(checked.status, 0) << checked.out;
+  // Numbered anew, it stays as it is.
+  const RunResult again = Make({"--from", "lst", "--codepage", c.codePage}, run.out);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, run.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maker, MakerConversionTest, ::testing::ValuesIn(kConversionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What CHECKLST names as the remedy MAKELST does: run as it says, on the library itself, it
+// leaves no finding and every quote of the rotation.
+TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
+  const struct {
+    const char* name;
+    std::string library;
+    const char* codePage;
+  } cases[] = {
+      {"MissingTerminator", "@0001\r\none\r\n@0002\r\ntwo\r\n~\r\n@0003\r\nthree\r\n~\r\n", "437"},
+      {"MissingLastTerminator", "@0001\r\none\r\n~\r\n@0002\r\ntwo\r\n", "437"},
+      {"Utf8", kUtf8Library + "@0002\r\nna\u00EFve\r\n~\r\n", "437"},
+      {"Utf8In866", "@0001\r\n\u0421\u044A\u0435\u0448\u044C\r\n~\r\n", "866"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    check.Write("ZK-QUOTE.LST", c.library);
+    const std::vector<std::string> checking = {"--codepage", c.codePage, check.dir()};
+    const RunResult found = RunProgram(kChecker, checking, {});
+    EXPECT_EQ(found.status, 1);
+    const std::size_t at = found.out.find("MAKELST ");
+    ASSERT_NE(at, std::string::npos) << found.out;
+    const std::size_t end = found.out.find(" converts it", at);
+    std::istringstream words(
+        found.out.substr(at, std::min(end, found.out.find(" add it", at)) - at));
+    std::vector<std::string> args;
+    for (std::string word; words >> word;) args.push_back(word);
+    args.erase(args.begin());  // MAKELST
+    if (end == std::string::npos) args.insert(args.end(), {"ZK-QUOTE.LST", "-o", "ZK-QUOTE.LST"});
+    const RunResult mended = RunProgram(kMaker, args, {.cwd = check.dir()});
+    EXPECT_EQ(mended.status, 0) << mended.err;
+    const RunResult again = RunProgram(kChecker, checking, {});
+    EXPECT_EQ(again.status, 0) << again.out;
+    const auto rotation = [](const std::string& out) {
+      const std::size_t from = out.find("Rotation: ");
+      return from == std::string::npos ? out : out.substr(from, out.find(';', from) - from);
+    };
+    EXPECT_EQ(rotation(again.out), rotation(found.out));
+  }
+}
+
+// Converting the library in place: whatever fails, the sysop's library stays as it was.
+TEST_F(MakerTest, ConvertingTheLibraryInPlaceKeepsItOnAnyError) {
+  std::string old;
+  for (int n = 1; n <= 3000; ++n)
+    old += Quote(n, {"\x91\xEA\xA5\xE8\xEC \xA6\xA5 " + std::to_string(n) + " " + Blanks(30)});
+  data.Write("ZK-QUOTE.LST", old);
+  const std::vector<std::string> convert = {"--from",       "lst", "--codepage",  "866",
+                                            "ZK-QUOTE.LST", "-o",  "ZK-QUOTE.LST"};
+  const auto with = [&](std::vector<std::string> more) {
+    more.insert(more.end(), convert.begin(), convert.end());
+    return more;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string says;
+  } cases[] = {
+      {"UnknownEncoding",
+       with({"--encoding", "NO-SUCH-CODE"}),
+       {},
+       "MAKELST: the system knows no encoding NO-SUCH-CODE to read ZK-QUOTE.LST in\n"},
+      {"NotUtf8",
+       with({"--encoding", "UTF-8"}),
+       {},
+       "MAKELST: ZK-QUOTE.LST is not UTF-8 (line 2), which --encoding names: nothing was "
+       "written\n"},
+      {"ReadFails", with({"--encoding", "CP866"}), FailingReadOf("ZK-QUOTE.LST"),
+       "MAKELST: cannot "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.env.empty() && UnderLauncher()) continue;  // a preloaded library is POSIX's
+    const RunResult run = RunProgram(kMaker, c.args, {.cwd = data.dir(), .env = c.env});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.starts_with(c.says)) << run.err;
+    EXPECT_EQ(data.Read("ZK-QUOTE.LST"), old);
+    EXPECT_EQ(data.Names(), std::vector<std::string>{"ZK-QUOTE.LST"});
   }
 }
 

@@ -183,6 +183,28 @@ TEST_F(WindowsTest, ADirectoryNameOutsideTheCodePageWorks) {
   EXPECT_NE(over.err.find("has 35 characters, more than 34"), std::string::npos) << over.err;
 }
 
+// On a system whose code page is Windows-1252, ANSI names it, as do its other spellings on
+// Windows: a library saved by Notepad as "ANSI" is written in code page 437.
+TEST_F(WindowsTest, AnsiAndTheSpellingsOfACodePageName) {
+  work.Write("ANSI.LST", "@0001\r\n\x93\x43\x61\x66\xE9\x94 \x96 pr\xEAt\x85\r\n~\r\n");
+  for (const char* name : {"ANSI", "ansi", "Windows_1252", "cp-1252", "1252"}) {
+    SCOPED_TRACE(name);
+    const RunResult made =
+        Run(kMaker, {"--from", "lst", "--encoding", name, "ANSI.LST", "-o", "ZK-QUOTE.LST"},
+            {.env = {"LC_ALL=C.UTF-8"}});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(work.Read("ZK-QUOTE.LST"), "@0001\r\n\"Caf\x82\" - pr\x88t...\r\n~\r\n");
+  }
+  work.Write("LATIN.LST", "@0001\r\nna\xEFve\r\n~\r\n");
+  for (const char* name : {"latin1", "LATIN-1", "ISO8859-1", "iso-8859-1"}) {
+    SCOPED_TRACE(name);
+    const RunResult made =
+        Run(kMaker, {"--from", "lst", "--encoding", name, "LATIN.LST", "-o", "ZK-QUOTE.LST"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(work.Read("ZK-QUOTE.LST"), "@0001\r\nna\x8Bve\r\n~\r\n");
+  }
+}
+
 // A message names the directory in the characters of the console's code page: to a pipe,
 // "Café" in code page 437.
 TEST_F(WindowsTest, MessagesShowNamesInTheConsolesCodePage) {
