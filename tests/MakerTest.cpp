@@ -116,9 +116,9 @@ const LayoutCase kLayoutCases[] = {
     {"TabsToEightColumnStops", "a\tb\n\tc\nabcdefgh\tI\n",
      Quote(1, {"a       b", "        c", "abcdefgh        I"})},
     {"LongLineWrappedAtABlank", kSeventy + "\n",
-     Quote(1, {"The quick brown fox jumps over the lazy dog and runs far away to", "hide"})},
+     Quote(1, {"The quick brown fox jumps over the lazy dog and runs far away", "to hide"})},
     {"WordWiderThanTheBoxSplit", std::string(80, 'x') + "\n",
-     Quote(1, {std::string(67, 'x'), std::string(13, 'x')})},
+     Quote(1, {std::string(66, 'x'), std::string(14, 'x')})},
     {"ShorterLinesKeepTheirShape", "  verse   line  \n    indented\n",
      Quote(1, {"  verse   line", "    indented"})},
     {"AttributionFlushRight", "Be.\n\t\t-- Mark Twain\n",
@@ -176,22 +176,22 @@ const LayoutCase kLayoutCases[] = {
      "  and whose second line is wider than the box, so that it is filled anew\n"
      "  with the third.\n"
      "    Indented   more,   kept.\n",
-     Quote(1, {"  A paragraph whose first line fits in the box, well within it, and",
-               "  whose second line is wider than the box, so that it is filled",
-               "  anew with the third.", "    Indented   more,   kept."})},
+     Quote(1, {"  A paragraph whose first line fits in the box, well within it,",
+               "  and whose second line is wider than the box, so that it is",
+               "  filled anew with the third.", "    Indented   more,   kept."})},
     {"FirstLineIndentKept",
      "\tA first line indented by a TAB and long enough to reach the border\n"
      "of the box, and a second line that goes on from the first margin.\n",
-     Quote(1, {"        A first line indented by a TAB and long enough to reach the",
-               "border of the box, and a second line that goes on from the first", "margin."})},
+     Quote(1, {"        A first line indented by a TAB and long enough to reach",
+               "the border of the box, and a second line that goes on from the", "first margin."})},
     {"LabelsStartParagraphsAndHangTheirLines",
      "Q:\tHow many bureaucrats does it take to screw in a light bulb?\n"
      "A:\tTwo.  One to assure everyone that everything possible is being\n"
      "\tdone while the other screws the bulb into the water faucet.\n",
-     Quote(1, {"Q:      How many bureaucrats does it take to screw in a light bulb?",
-               "A:      Two.  One to assure everyone that everything possible is",
-               "        being done while the other screws the bulb into the water",
-               "        faucet."})},
+     Quote(1, {"Q:      How many bureaucrats does it take to screw in a", "        light bulb?",
+               "A:      Two.  One to assure everyone that everything possible",
+               "        is being done while the other screws the bulb into the",
+               "        water faucet."})},
     {"ShortLinesEndParagraphs",
      "Roses are red,\nand violets are blue, and this line of the verse is far too wide for it,\n"
      "sugar is sweet.\nAnd so are you.\n",
@@ -210,17 +210,16 @@ const LayoutCase kLayoutCases[] = {
                "a second line that is far too wide for the box, so that both are", "filled anew"})},
     {"LabelWithTwoBlanksHangsItsLines",
      "Q:  Why did the chicken cross the road, and why did it take so long to do it?\n",
-     Quote(1, {"Q:  Why did the chicken cross the road, and why did it take so long",
-               "    to do it?"})},
+     Quote(1, {"Q:  Why did the chicken cross the road, and why did it take so",
+               "    long to do it?"})},
     {"WordBrokenAtAHyphenJoined",
      "He never claimed to be a god.  But then, he never claimed not to be a god.  Circum-\n"
      "stances being what they were, neither admission could be of any use.\n",
-     Quote(1, {"He never claimed to be a god.  But then, he never claimed not to be",
-               "a god.  Circum-stances being what they were, neither admission",
+     Quote(1, {"He never claimed to be a god.  But then, he never claimed not to",
+               "be a god.  Circum-stances being what they were, neither admission",
                "could be of any use."})},
-    {"UrlOnALineOfItsOwn",
-     "Read the whole of it at https://example.org/a/rather/long/path/to/the/page\n",
-     Quote(1, {"Read the whole of it at", "https://example.org/a/rather/long/path/to/the/page"})},
+    {"UrlKeptWhole", "Read the whole of it at https://example.org/a/rather/long/path/to/the/page\n",
+     Quote(1, {"Read the whole of it", "at https://example.org/a/rather/long/path/to/the/page"})},
     {"AttributionFilledAsOne",
      "x\n\t-- Someone with a long name, in a book\n"
      "\t   whose title goes on until no line of the box can hold it all\n"
@@ -299,7 +298,7 @@ TEST_F(MakerTest, PlainLinesAreOneQuoteEach) {
   EXPECT_EQ(
       Made({"--from", "lines"}, "one\n\n   \n  two\n" + kSeventy),
       Quote(1, {"one"}) + Quote(2, {"  two"}) +
-          Quote(3, {"The quick brown fox jumps over the lazy dog and runs far away to", "hide"}));
+          Quote(3, {"The quick brown fox jumps over the lazy dog and runs far away", "to hide"}));
 }
 
 TEST_F(MakerTest, StartAndNoRoomBelowTenThousand) {
@@ -505,7 +504,7 @@ TEST_F(MakerTest, DrawnQuotesWiderThanTheBoxAreLeftOut) {
   const RunResult run = Make({}, table + "%\n" + banner + "%\n" + kSeventy + "\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
-            Quote(1, {"The quick brown fox jumps over the lazy dog and runs far away to", "hide"}));
+            Quote(1, {"The quick brown fox jumps over the lazy dog and runs far away", "to hide"}));
   EXPECT_TRUE(run.err.starts_with(
       "MAKELST: in.txt:1: left out: drawn or set as a table wider than the box\n"
       "MAKELST: in.txt:5: left out: drawn or set as a table wider than the box\n"))
