@@ -227,6 +227,30 @@ const LayoutCase kLayoutCases[] = {
      Quote(1, {"x", FlushRight("-- Someone with a long name, in a book whose title goes on until"),
                FlushRight("no line of the box can hold it all"), FlushRight("-- Someone else"),
                "           (1999)"})},
+    // A greedy fill leaves "98." alone under a full line.
+    {"BalancedFillLeavesNoWordAlone",
+     "Ogni baco sufficientemente avanzato e' indistinguibile da Windows 98.\n"
+     "\t\t-- Arthur C. Clarke rivisitato dal Zuse, 1998\n",
+     Quote(1, {"Ogni baco sufficientemente avanzato e' indistinguibile da", "Windows 98.",
+               FlushRight("-- Arthur C. Clarke rivisitato dal Zuse, 1998")})},
+    // Text ends a column short of the box, one blank before the border: a line of 67 is
+    // filled anew.
+    {"TextEndsAColumnShortOfTheBorder",
+     "Every line of this paragraph is as wide as the box, sixty-seven at.\n"
+     "And a second line to it.\n",
+     Quote(1, {"Every line of this paragraph is as wide as the box, sixty-seven",
+               "at. And a second line to it."})},
+    // Each line of dialogue starts a line, whichever dash it starts with.
+    {"DialogueDashStartsALine",
+     "He said that it was all the fault of the computer and never his own, as\n"
+     "he told it at dinner:\n"
+     " - Dad, the computer did it, and it did it all by itself, while I was out.\n"
+     "\xE2\x80\x93 Did it now?\n"
+     "\xE2\x80\x94 It did.\n",
+     Quote(1, {"He said that it was all the fault of the computer and never his",
+               "own, as he told it at dinner:",
+               " - Dad, the computer did it, and it did it all by itself, while I", " was out.",
+               "- Did it now?", "- It did."})},
 };
 
 class LayoutTest : public MakerTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -241,6 +265,32 @@ TEST_P(LayoutTest, WritesTheLibrary) {
 
 INSTANTIATE_TEST_SUITE_P(Fortune, LayoutTest, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A paragraph longer than the words the fill weighs at once is balanced in parts: every word
+// comes out, in order, and no line reaches the border.
+TEST_F(MakerTest, AVeryLongParagraphKeepsEveryWord) {
+  std::string paragraph;
+  std::vector<std::string> words;
+  for (int k = 0; k < 5000; ++k) {
+    words.push_back(std::string(1 + k % 9, static_cast<char>('a' + k % 26)));
+    paragraph += words.back() + (k % 11 == 10 ? "\n" : " ");
+  }
+  const std::string library = Made({"--max-lines", "999"}, paragraph + "\n");
+  std::istringstream lines(library);
+  std::string line;
+  std::getline(lines, line);
+  std::size_t next = 0;
+  while (std::getline(lines, line) && line != "~\r") {
+    line.pop_back();  // the CR
+    EXPECT_LE(line.size(), 66u) << line;
+    std::istringstream inLine(line);
+    for (std::string word; inLine >> word; ++next) {
+      ASSERT_LT(next, words.size());
+      ASSERT_EQ(word, words[next]) << "word " << next;
+    }
+  }
+  EXPECT_EQ(next, words.size());
+}
 
 TEST_F(MakerTest, SummaryCountsWhatWasChanged) {
   const RunResult run = Make({}, kSeventy + "\n%\n\xE2\x80\x9Cx\xE2\x80\x9D ~\n");
