@@ -53,11 +53,14 @@ class Balance {
   static constexpr int kPieces = kFillWords + static_cast<int>(kFillText / 16);
 
   void Split(const char* text, const FillWord* words, int count);
+  std::int32_t Last(int first, int count) const;
 
   FillShape shape_{};
   std::array<FillWord, kPieces> pieces_;
   int pieceCount_ = 0;
-  std::array<std::int64_t, kPieces + 1> cost_;  // of the best breaks of the first k pieces
+  // Of the best breaks of the first k pieces: at most the square of a line's width for each
+  // line, and lines are fewer than pieces.
+  std::array<std::int32_t, kPieces + 1> cost_;
   std::array<std::int32_t, kPieces + 1> from_;  // where the last line of those starts
   std::array<std::int32_t, kPieces> ends_;
   int lineCount_ = 0;
