@@ -42,11 +42,16 @@ void Layout::BeginLine() {
 
 void Layout::PutSlowly(unsigned char c) {
   if (in_.mode == Mode::kStarting && !Starts(c)) return;
-  if (c != ' ' && !in_.wide && in_.length + in_.blanksBeyond >= Limit()) {
-    in_.wide = true;
-    ++counts_.wrapped;
-    if (LooksDrawn(in_.text.data(), in_.length)) drawn_ = true;
-    if (in_.mode == Mode::kKept) StartFilling();
+  const std::size_t width = in_.length + in_.blanksBeyond;
+  if (c != ' ' && !in_.wide && width >= Limit()) {
+    // A drawn line may take the box's last column too: it is kept as it is, text is not.
+    const bool drawn = LooksDrawn(in_.text.data(), in_.length);
+    if (!drawn || width >= Limit() + 1) {
+      in_.wide = true;
+      ++counts_.wrapped;
+      drawn_ = drawn_ || drawn;
+      if (in_.mode == Mode::kKept) StartFilling();
+    }
   }
   if (in_.mode == Mode::kFilled) Fill(c);
   Keep(c);

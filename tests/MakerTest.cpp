@@ -240,6 +240,9 @@ const LayoutCase kLayoutCases[] = {
      "And a second line to it.\n",
      Quote(1, {"Every line of this paragraph is as wide as the box, sixty-seven",
                "at. And a second line to it."})},
+    // A line drawn rather than written fits in all 67 columns of the box.
+    {"DrawnLineTakesTheLastColumn", "+" + std::string(65, '-') + "+\n| a table |\n",
+     Quote(1, {"+" + std::string(65, '-') + "+", "| a table |"})},
     // Each line of dialogue starts a line, whichever dash it starts with.
     {"DialogueDashStartsALine",
      "He said that it was all the fault of the computer and never his own, as\n"
