@@ -42,11 +42,16 @@ void Layout::BeginLine() {
 
 void Layout::PutSlowly(unsigned char c) {
   if (in_.mode == Mode::kStarting && !Starts(c)) return;
-  if (c != ' ' && !in_.wide && in_.length + in_.blanksBeyond >= Limit()) {
-    in_.wide = true;
-    ++counts_.wrapped;
-    if (LooksDrawn(in_.text.data(), in_.length)) drawn_ = true;
-    if (in_.mode == Mode::kKept) StartFilling();
+  const std::size_t width = in_.length + in_.blanksBeyond;
+  if (c != ' ' && !in_.wide && width >= Limit()) {
+    // A drawn line may take the box's last column too: it is kept as it is, text is not.
+    const bool drawn = LooksDrawn(in_.text.data(), in_.length);
+    if (!drawn || width >= Limit() + 1) {
+      in_.wide = true;
+      ++counts_.wrapped;
+      drawn_ = drawn_ || drawn;
+      if (in_.mode == Mode::kKept) StartFilling();
+    }
   }
   if (in_.mode == Mode::kFilled) Fill(c);
   Keep(c);
@@ -76,14 +81,16 @@ bool Layout::Starts(unsigned char c) {
   return false;
 }
 
-// The line goes on the paragraph before it, or starts one. An attribution and a line whose
-// first word stands apart start one; an indented line after an attribution goes on it; a line
-// of text goes on one whose second line has its indent, and may be the second line itself.
+// The line goes on the paragraph before it, or starts one. An attribution, a line whose first
+// word stands apart and a line of dialogue start one; an indented line after an attribution
+// goes on it; a line of text goes on one whose second line has its indent, and may be the
+// second line itself.
 void Layout::Settle(bool label) {
-  in_.head = in_.length >= in_.indent + 2 && in_.text[in_.indent] == '-' &&
-             in_.text[in_.indent + 1] == '-';
+  const bool dash = in_.length >= in_.indent + 2 && in_.text[in_.indent] == '-';
+  in_.head = dash && in_.text[in_.indent + 1] == '-';
+  const bool dialogue = dash && in_.text[in_.indent + 1] == ' ';
   bool goesOn = false;
-  if (!in_.head && !label) {
+  if (!in_.head && !label && !dialogue) {
     if (par_.kind == Paragraph::kText)
       goesOn = par_.lines == 1 || in_.indent == par_.bodyIndent;
     else if (par_.kind == Paragraph::kAttribution)
@@ -111,24 +118,9 @@ void Layout::Settle(bool label) {
   }
 }
 
-// The second line tells the indent of the lines after the first; a line already filled
-// with another is filled again.
+// The second line tells the indent of the lines after the first.
 void Layout::SetBodyIndent(std::size_t indent) {
-  if (!par_.filling || fill_.lines == 0 || fill_.length == 0) {
-    par_.bodyIndent = indent;
-    return;
-  }
-  std::array<char, kLineRoom> words;
-  const std::size_t from = IndentOf(fill_.lines);
-  const std::size_t size = fill_.length - from;
-  std::memcpy(words.data(), fill_.text.data() + from, size);
   par_.bodyIndent = indent;
-  fill_.length = 0;
-  const std::size_t gap = fill_.gap;
-  fill_.gap = 0;
-  FillWith(words.data(), size);
-  EndWord();
-  fill_.gap = gap;
 }
 
 void Layout::Keep(unsigned char c) {
@@ -138,12 +130,12 @@ void Layout::Keep(unsigned char c) {
     ++in_.blanksBeyond;
 }
 
-// The widest a line may be kept: the box, less the blanks it will be moved right by. An
-// attribution ends a column short of the box's last.
+// The widest a line may be kept: a column short of the box, less the blanks it will be moved
+// right by.
 std::size_t Layout::Limit() const {
-  if (in_.head) return kAttributionEnd;
-  return kBoxWidth - static_cast<std::size_t>(TextLineShift(
-                         in_.text.data(), static_cast<long>(std::min<std::size_t>(in_.length, 5))));
+  if (in_.head) return kLineEnd;
+  return kLineEnd - static_cast<std::size_t>(TextLineShift(
+                        in_.text.data(), static_cast<long>(std::min<std::size_t>(in_.length, 5))));
 }
 
 void Layout::EndLine() {
@@ -156,7 +148,7 @@ void Layout::EndLine() {
     Settle(false);
   }
   if (in_.mode == Mode::kFilled) {
-    const bool hyphen = fill_.wordLength >= 2 && fill_.word[fill_.wordLength - 1] == '-';
+    const bool hyphen = EndsInAHyphen();
     EndWord();
     fill_.gap = hyphen ? 0 : 1;
   } else {
@@ -188,7 +180,7 @@ void Layout::EmitHeld() {
 void Layout::EndParagraph() {
   if (par_.filling) {
     EndWord();
-    if (fill_.length > 0) EmitFilled();
+    if (fill_.count > 0) EmitBalanced(true);
     par_.filling = false;
     fill_.gap = 0;
   } else {
@@ -203,8 +195,9 @@ void Layout::EndParagraph() {
 void Layout::StartFilling() {
   par_.filling = true;
   in_.mode = Mode::kFilled;
-  fill_.length = fill_.wordLength = fill_.gap = 0;
-  fill_.lines = 0;
+  fill_.length = fill_.gap = 0;
+  fill_.count = fill_.lines = 0;
+  fill_.inWord = false;
   for (int k = 0; k < par_.heldCount; ++k) {
     const char* held = par_.held.data() + static_cast<std::size_t>(k) * kBoxWidth;
     const std::size_t size = par_.heldLengths[static_cast<std::size_t>(k)];
@@ -235,74 +228,81 @@ std::size_t Layout::IndentOf(int filledLine) const {
 void Layout::Fill(unsigned char c) {
   if (c == ' ') {
     EndWord();
-    if (fill_.gap < fill_.text.size()) ++fill_.gap;
+    if (fill_.gap < kBoxWidth) ++fill_.gap;
     return;
   }
-  fill_.word[fill_.wordLength++] = static_cast<char>(c);
-  // The line the word would start, should it not fit on the one being filled.
-  const int line = fill_.lines + (fill_.length > 0 ? 1 : 0);
-  const std::size_t indent = IndentOf(line);
-  const std::size_t alone = indent + fill_.wordLength;
-  if (alone <= kFastColumns) return;
-  std::array<char, 5> start;  // of a line that holds the word alone
-  for (std::size_t k = 0; k < start.size(); ++k)
-    start[k] = k < indent ? ' ' : k - indent < fill_.wordLength ? fill_.word[k - indent] : '\0';
-  if (alone <= FilledLimit(start.data(), std::min(alone, start.size()))) return;
-  // Too long for a line of its own: it fills one and goes on on the next.
-  if (fill_.length > 0) EmitFilled();
-  const std::size_t fits = fill_.wordLength - 1;
-  std::fill_n(fill_.text.data(), indent, ' ');
-  std::memcpy(fill_.text.data() + indent, fill_.word.data(), fits);
-  fill_.length = indent + fits;
-  EmitFilled();
-  fill_.word[0] = fill_.word[fits];
-  fill_.wordLength = 1;
+  if (!fill_.inWord) {
+    if (fill_.count == kFillWords || fill_.length + kWordRoom > kFillText) EmitBalanced(false);
+    fill_.inWord = true;
+    fill_.wordStart = fill_.length;
+  }
+  fill_.text[fill_.length++] = static_cast<char>(c);
+  if (fill_.length - fill_.wordStart == kWordRoom) EndWord();
+}
+
+void Layout::EndWord() {
+  if (!fill_.inWord) return;
+  fill_.words[static_cast<std::size_t>(fill_.count++)] = {
+      static_cast<std::uint16_t>(fill_.wordStart),
+      static_cast<std::uint16_t>(fill_.length - fill_.wordStart),
+      static_cast<std::uint8_t>(std::min(fill_.gap, kBoxWidth))};
+  fill_.inWord = false;
   fill_.gap = 0;
 }
 
-// The word goes on the line being filled if it fits there, else it starts the next.
-void Layout::EndWord() {
-  if (fill_.wordLength == 0) return;
-  if (fill_.length > 0) {
-    const std::size_t size = fill_.length + fill_.gap + fill_.wordLength;
-    if (size <= fill_.text.size()) {
-      std::fill_n(fill_.text.data() + fill_.length, fill_.gap, ' ');
-      std::memcpy(fill_.text.data() + fill_.length + fill_.gap, fill_.word.data(),
-                  fill_.wordLength);
-      if (size <= FilledLimit(fill_.text.data(), size)) {
-        fill_.length = size;
-        fill_.wordLength = fill_.gap = 0;
-        return;
-      }
+// A word broken at a hyphen at the end of a line: the next line's first word goes on it.
+bool Layout::EndsInAHyphen() const {
+  return fill_.inWord && fill_.length - fill_.wordStart >= 2 && fill_.text[fill_.length - 1] == '-';
+}
+
+// The paragraph's lines as balanced; where it is too long to be balanced whole, all but the
+// last line of its words so far, whose words then start the next part.
+void Layout::EmitBalanced(bool whole) {
+  const std::size_t body = IndentOf(1);
+  const FillShape shape{fill_.lines == 0 ? IndentOf(0) : body, body,
+                        par_.kind == Paragraph::kAttribution};
+  balance_.Break(fill_.text.data(), fill_.words.data(), fill_.count, shape);
+  const int lines = whole ? balance_.lines() : balance_.lines() - 1;
+  std::array<char, kLineRoom> line;
+  for (int k = 0; k < lines; ++k) {
+    std::size_t size = balance_.Indent(k);
+    std::fill_n(line.data(), size, ' ');
+    for (int p = balance_.First(k); p < balance_.First(k + 1); ++p) {
+      const FillWord& piece = balance_.piece(p);
+      const std::size_t gap = p == balance_.First(k) ? 0 : piece.gap;
+      std::fill_n(line.data() + size, gap, ' ');
+      std::memcpy(line.data() + size + gap, fill_.text.data() + piece.offset, piece.length);
+      size += gap + piece.length;
     }
-    EmitFilled();
+    EmitLine(line.data(), size, shape.attribution);
   }
-  const std::size_t indent = IndentOf(fill_.lines);
-  std::fill_n(fill_.text.data(), indent, ' ');
-  std::memcpy(fill_.text.data() + indent, fill_.word.data(), fill_.wordLength);
-  fill_.length = indent + fill_.wordLength;
-  fill_.wordLength = fill_.gap = 0;
-}
-
-// The widest a filled line may be: an attribution's lines end a column short of the box, and
-// are moved right by two blanks at least unless they start with "--".
-std::size_t Layout::FilledLimit(const char* line, std::size_t size) const {
-  if (par_.kind == Paragraph::kAttribution)
-    return size >= 2 && line[0] == '-' && line[1] == '-' ? kAttributionEnd : kAttributionEnd - 2;
-  const long known = static_cast<long>(std::min<std::size_t>(size, 5));
-  return kBoxWidth - static_cast<std::size_t>(TextLineShift(line, known));
-}
-
-void Layout::EmitFilled() {
-  EmitLine(fill_.text.data(), fill_.length, par_.kind == Paragraph::kAttribution);
-  fill_.length = 0;
-  ++fill_.lines;
+  fill_.lines += lines;
+  if (whole) {
+    fill_.length = 0;
+    fill_.count = 0;
+    return;
+  }
+  // The last line's words, from where it starts, are the next part's first.
+  const std::size_t from = balance_.piece(balance_.First(lines)).offset;
+  int kept = 0;
+  for (int w = 0; w < fill_.count; ++w) {
+    const FillWord word = fill_.words[static_cast<std::size_t>(w)];
+    const std::size_t end = word.offset + word.length;
+    if (end <= from) continue;
+    const std::size_t start = std::max<std::size_t>(word.offset, from);
+    fill_.words[static_cast<std::size_t>(kept++)] = {static_cast<std::uint16_t>(start - from),
+                                                     static_cast<std::uint16_t>(end - start),
+                                                     word.gap};
+  }
+  fill_.count = kept;
+  std::memmove(fill_.text.data(), fill_.text.data() + from, fill_.length - from);
+  fill_.length -= from;
 }
 
 void Layout::EmitLine(const char* line, std::size_t size, bool flushRight) {
   std::size_t blanks = 0;
   if (flushRight) {
-    blanks = size > 0 ? kAttributionEnd - size : 0;
+    blanks = size > 0 ? kLineEnd - size : 0;
   } else {
     blanks = static_cast<std::size_t>(TextLineShift(line, static_cast<long>(size)));
     if (blanks > 0) ++counts_.shifted;

@@ -1,7 +1,9 @@
 // A quote's lines of text set in the bulletin's box. Lines that fit are kept as they are;
 // where one is too wide, its paragraph is filled anew at blanks, its indents kept. A paragraph
 // ends at a blank line, at a change of indent after its second line, and after a line that
-// ends well short of the box; a line whose first word stands apart, as "Q:<TAB>", starts one.
+// ends well short of the box; a line whose first word stands apart, as "Q:<TAB>", starts one,
+// and so does a line of dialogue, which starts with a dash and a blank. Text ends one column
+// short of the box, so that a blank stays before the border.
 // An attribution, a line that starts with "--" and the indented lines after it, is set flush
 // right. Every line is kept from ending a quote and from matching a number.
 #pragma once
@@ -11,6 +13,7 @@
 #include <cstdint>
 
 #include "library/Format.h"
+#include "maker/Balance.h"
 
 class Layout {
  public:
@@ -48,8 +51,6 @@ class Layout {
   void ResetCounts() { counts_ = {}; }
 
  private:
-  // The column an attribution ends in: one blank stays before the border, as "-- Laozi |".
-  static constexpr std::size_t kAttributionEnd = kBoxWidth - 1;
   // Below this length no line can be too wide, whatever it starts with.
   static constexpr std::size_t kFastColumns = kBoxWidth - 8;
   // A paragraph filled anew keeps at most this indent, so that words still have room.
@@ -58,6 +59,8 @@ class Layout {
   // or the last line of a paragraph, never one filled to its width.
   static constexpr std::size_t kShortLine = kBoxWidth * 2 / 3;
   static constexpr std::size_t kLineRoom = kBoxWidth + 8;
+  // A word this long is taken as two, the second going on the first with no blank between.
+  static constexpr std::size_t kWordRoom = 1024;
 
   // A line is read up to its second word, which tells what it starts; then it is kept as it
   // is or, in a paragraph being filled anew, goes word by word to it.
@@ -77,9 +80,9 @@ class Layout {
   void FillWith(const char* text, std::size_t size);
   void Fill(unsigned char c);
   void EndWord();
-  std::size_t FilledLimit(const char* line, std::size_t size) const;
+  bool EndsInAHyphen() const;
   std::size_t IndentOf(int filledLine) const;
-  void EmitFilled();
+  void EmitBalanced(bool whole);
   void EmitLine(const char* line, std::size_t size, bool flushRight);
 
   Emit emit_;
@@ -111,16 +114,19 @@ class Layout {
     int heldCount = 0;
     bool heldHead = false;  // the first line held starts an attribution
   };
-  // The line being filled anew and the word being read into it.
-  struct FilledLine {
-    std::array<char, 2 * kLineRoom> text;
+  // The paragraph being filled anew: its words so far and the one being read.
+  struct FilledParagraph {
+    std::array<char, kFillText> text;
     std::size_t length = 0;
-    int lines = 0;
-    std::array<char, kLineRoom> word;
-    std::size_t wordLength = 0;
-    std::size_t gap = 0;  // blanks between the last word and the next
+    std::array<FillWord, kFillWords> words;
+    int count = 0;
+    bool inWord = false;
+    std::size_t wordStart = 0;  // of the word being read, in text
+    std::size_t gap = 0;        // blanks between the last word and the next
+    int lines = 0;              // given already, where the paragraph is balanced in parts
   };
   InputLine in_;
   HeldParagraph par_;
-  FilledLine fill_;
+  FilledParagraph fill_;
+  Balance balance_;
 };

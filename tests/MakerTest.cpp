@@ -117,9 +117,9 @@ const LayoutCase kLayoutCases[] = {
     {"TabsToEightColumnStops", "a\tb\n\tc\nabcdefgh\tI\n",
      Quote(1, {"a       b", "        c", "abcdefgh        I"})},
     {"LongLineWrappedAtABlank", kSeventy + "\n",
-     Quote(1, {"The quick brown fox jumps over the lazy dog and runs far away to", "hide"})},
+     Quote(1, {"The quick brown fox jumps over the lazy dog and runs far away", "to hide"})},
     {"WordWiderThanTheBoxSplit", std::string(80, 'x') + "\n",
-     Quote(1, {std::string(67, 'x'), std::string(13, 'x')})},
+     Quote(1, {std::string(66, 'x'), std::string(14, 'x')})},
     {"ShorterLinesKeepTheirShape", "  verse   line  \n    indented\n",
      Quote(1, {"  verse   line", "    indented"})},
     {"AttributionFlushRight", "Be.\n\t\t-- Mark Twain\n",
@@ -177,22 +177,22 @@ const LayoutCase kLayoutCases[] = {
      "  and whose second line is wider than the box, so that it is filled anew\n"
      "  with the third.\n"
      "    Indented   more,   kept.\n",
-     Quote(1, {"  A paragraph whose first line fits in the box, well within it, and",
-               "  whose second line is wider than the box, so that it is filled",
-               "  anew with the third.", "    Indented   more,   kept."})},
+     Quote(1, {"  A paragraph whose first line fits in the box, well within it,",
+               "  and whose second line is wider than the box, so that it is",
+               "  filled anew with the third.", "    Indented   more,   kept."})},
     {"FirstLineIndentKept",
      "\tA first line indented by a TAB and long enough to reach the border\n"
      "of the box, and a second line that goes on from the first margin.\n",
-     Quote(1, {"        A first line indented by a TAB and long enough to reach the",
-               "border of the box, and a second line that goes on from the first", "margin."})},
+     Quote(1, {"        A first line indented by a TAB and long enough to reach",
+               "the border of the box, and a second line that goes on from the", "first margin."})},
     {"LabelsStartParagraphsAndHangTheirLines",
      "Q:\tHow many bureaucrats does it take to screw in a light bulb?\n"
      "A:\tTwo.  One to assure everyone that everything possible is being\n"
      "\tdone while the other screws the bulb into the water faucet.\n",
-     Quote(1, {"Q:      How many bureaucrats does it take to screw in a light bulb?",
-               "A:      Two.  One to assure everyone that everything possible is",
-               "        being done while the other screws the bulb into the water",
-               "        faucet."})},
+     Quote(1, {"Q:      How many bureaucrats does it take to screw in a", "        light bulb?",
+               "A:      Two.  One to assure everyone that everything possible",
+               "        is being done while the other screws the bulb into the",
+               "        water faucet."})},
     {"ShortLinesEndParagraphs",
      "Roses are red,\nand violets are blue, and this line of the verse is far too wide for it,\n"
      "sugar is sweet.\nAnd so are you.\n",
@@ -211,17 +211,16 @@ const LayoutCase kLayoutCases[] = {
                "a second line that is far too wide for the box, so that both are", "filled anew"})},
     {"LabelWithTwoBlanksHangsItsLines",
      "Q:  Why did the chicken cross the road, and why did it take so long to do it?\n",
-     Quote(1, {"Q:  Why did the chicken cross the road, and why did it take so long",
-               "    to do it?"})},
+     Quote(1, {"Q:  Why did the chicken cross the road, and why did it take so",
+               "    long to do it?"})},
     {"WordBrokenAtAHyphenJoined",
      "He never claimed to be a god.  But then, he never claimed not to be a god.  Circum-\n"
      "stances being what they were, neither admission could be of any use.\n",
-     Quote(1, {"He never claimed to be a god.  But then, he never claimed not to be",
-               "a god.  Circum-stances being what they were, neither admission",
+     Quote(1, {"He never claimed to be a god.  But then, he never claimed not to",
+               "be a god.  Circum-stances being what they were, neither admission",
                "could be of any use."})},
-    {"UrlOnALineOfItsOwn",
-     "Read the whole of it at https://example.org/a/rather/long/path/to/the/page\n",
-     Quote(1, {"Read the whole of it at", "https://example.org/a/rather/long/path/to/the/page"})},
+    {"UrlKeptWhole", "Read the whole of it at https://example.org/a/rather/long/path/to/the/page\n",
+     Quote(1, {"Read the whole of it", "at https://example.org/a/rather/long/path/to/the/page"})},
     {"AttributionFilledAsOne",
      "x\n\t-- Someone with a long name, in a book\n"
      "\t   whose title goes on until no line of the box can hold it all\n"
@@ -229,6 +228,33 @@ const LayoutCase kLayoutCases[] = {
      Quote(1, {"x", FlushRight("-- Someone with a long name, in a book whose title goes on until"),
                FlushRight("no line of the box can hold it all"), FlushRight("-- Someone else"),
                "           (1999)"})},
+    // A greedy fill leaves "98." alone under a full line.
+    {"BalancedFillLeavesNoWordAlone",
+     "Ogni baco sufficientemente avanzato e' indistinguibile da Windows 98.\n"
+     "\t\t-- Arthur C. Clarke rivisitato dal Zuse, 1998\n",
+     Quote(1, {"Ogni baco sufficientemente avanzato e' indistinguibile da", "Windows 98.",
+               FlushRight("-- Arthur C. Clarke rivisitato dal Zuse, 1998")})},
+    // Text ends a column short of the box, one blank before the border: a line of 67 is
+    // filled anew.
+    {"TextEndsAColumnShortOfTheBorder",
+     "Every line of this paragraph is as wide as the box, sixty-seven at.\n"
+     "And a second line to it.\n",
+     Quote(1, {"Every line of this paragraph is as wide as the box, sixty-seven",
+               "at. And a second line to it."})},
+    // A line drawn rather than written fits in all 67 columns of the box.
+    {"DrawnLineTakesTheLastColumn", "+" + std::string(65, '-') + "+\n| a table |\n",
+     Quote(1, {"+" + std::string(65, '-') + "+", "| a table |"})},
+    // Each line of dialogue starts a line, whichever dash it starts with.
+    {"DialogueDashStartsALine",
+     "He said that it was all the fault of the computer and never his own, as\n"
+     "he told it at dinner:\n"
+     " - Dad, the computer did it, and it did it all by itself, while I was out.\n"
+     "\xE2\x80\x93 Did it now?\n"
+     "\xE2\x80\x94 It did.\n",
+     Quote(1, {"He said that it was all the fault of the computer and never his",
+               "own, as he told it at dinner:",
+               " - Dad, the computer did it, and it did it all by itself, while I", " was out.",
+               "- Did it now?", "- It did."})},
 };
 
 class LayoutTest : public MakerTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -243,6 +269,32 @@ TEST_P(LayoutTest, WritesTheLibrary) {
 
 INSTANTIATE_TEST_SUITE_P(Fortune, LayoutTest, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A paragraph longer than the words the fill weighs at once is balanced in parts: every word
+// comes out, in order, and no line reaches the border.
+TEST_F(MakerTest, AVeryLongParagraphKeepsEveryWord) {
+  std::string paragraph;
+  std::vector<std::string> words;
+  for (int k = 0; k < 5000; ++k) {
+    words.push_back(std::string(1 + k % 9, static_cast<char>('a' + k % 26)));
+    paragraph += words.back() + (k % 11 == 10 ? "\n" : " ");
+  }
+  const std::string library = Made({"--max-lines", "999"}, paragraph + "\n");
+  std::istringstream lines(library);
+  std::string line;
+  std::getline(lines, line);
+  std::size_t next = 0;
+  while (std::getline(lines, line) && line != "~\r") {
+    line.pop_back();  // the CR
+    EXPECT_LE(line.size(), 66u) << line;
+    std::istringstream inLine(line);
+    for (std::string word; inLine >> word; ++next) {
+      ASSERT_LT(next, words.size());
+      ASSERT_EQ(word, words[next]) << "word " << next;
+    }
+  }
+  EXPECT_EQ(next, words.size());
+}
 
 TEST_F(MakerTest, SummaryCountsWhatWasChanged) {
   const RunResult run = Make({}, kSeventy + "\n%\n\xE2\x80\x9Cx\xE2\x80\x9D ~\n");
@@ -300,7 +352,7 @@ TEST_F(MakerTest, PlainLinesAreOneQuoteEach) {
   EXPECT_EQ(
       Made({"--from", "lines"}, "one\n\n   \n  two\n" + kSeventy),
       Quote(1, {"one"}) + Quote(2, {"  two"}) +
-          Quote(3, {"The quick brown fox jumps over the lazy dog and runs far away to", "hide"}));
+          Quote(3, {"The quick brown fox jumps over the lazy dog and runs far away", "to hide"}));
 }
 
 TEST_F(MakerTest, StartAndNoRoomBelowTenThousand) {
@@ -405,6 +457,7 @@ TEST_F(MakerTest, FilesInOffFoldersAreLeftOutUnlessAsked) {
 // library numbered anew keeps every quote, and its summary counts those with the same lines.
 TEST_F(MakerTest, DuplicatesAreWrittenOnce) {
   const std::string wrapped = "The quick brown fox jumps over the lazy dog and runs far away to";
+  const std::string filled = "The quick brown fox jumps over the lazy dog and runs far away";
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -419,8 +472,8 @@ TEST_F(MakerTest, DuplicatesAreWrittenOnce) {
        "MAKELST: left out: 2 duplicates, the same text as a quote written before\n"},
       {"the same once laid out",
        {},
-       kSeventy + "\n%\n\n" + wrapped + "  \nhide\n\n%\n" + wrapped + "\n\n%\n",
-       Quote(1, {wrapped, "hide"}) + Quote(2, {wrapped}),
+       kSeventy + "\n%\n\n" + filled + "  \nto hide\n\n%\n" + wrapped + "\n\n%\n",
+       Quote(1, {filled, "to hide"}) + Quote(2, {wrapped}),
        "MAKELST: left out: 1 duplicate, the same text as a quote written before\n"},
       {"another letter or blank",
        {},
@@ -703,7 +756,7 @@ TEST_F(MakerTest, DrawnQuotesWiderThanTheBoxAreLeftOut) {
   const RunResult run = Make({}, table + "%\n" + banner + "%\n" + kSeventy + "\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
-            Quote(1, {"The quick brown fox jumps over the lazy dog and runs far away to", "hide"}));
+            Quote(1, {"The quick brown fox jumps over the lazy dog and runs far away", "to hide"}));
   EXPECT_TRUE(run.err.starts_with(
       "MAKELST: in.txt:1: left out: drawn or set as a table wider than the box\n"
       "MAKELST: in.txt:5: left out: drawn or set as a table wider than the box\n"))
