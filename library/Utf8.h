@@ -2,6 +2,8 @@
 // code page 437 text is rarely taken for it.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,15 +62,16 @@ class Utf8Test {
   // False once the text is not UTF-8; `bad` is then where in these bytes that was found.
   bool Feed(const char* text, std::size_t size, std::size_t& bad) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    for (std::size_t k = 0; k < size; ++k) {
+    for (std::size_t k = 0; k < size;) {
       if (!decoder_.InSequence()) {
-        // Most text is ASCII, eight bytes at a time.
-        for (std::uint64_t eight; size - k >= 8; k += 8) {
-          std::memcpy(&eight, bytes + k, 8);
-          if ((eight & 0x8080808080808080u) != 0) break;
-        }
+        k = AsciiEnd(bytes, k, size);
         if (k == size) break;
-        if (bytes[k] < 0x80) continue;
+        high_ = true;
+        // A sequence that lies whole in these bytes is tested at once.
+        if (const std::size_t length = WellFormedLength(bytes + k, size - k); length > 0) {
+          k += length;
+          continue;
+        }
       }
       high_ = true;
       const std::int32_t result = decoder_.Feed(bytes[k]);
@@ -77,6 +80,7 @@ class Utf8Test {
         failed_ = true;
         return false;
       }
+      ++k;
     }
     return !failed_;
   }
@@ -90,6 +94,55 @@ class Utf8Test {
   bool High() const { return high_; }
 
  private:
+  // Where the ASCII from `k` on ends, found eight bytes at a time: the lowest top bit set is
+  // the first byte above ASCII. The last few bytes are read with those before them.
+  static std::size_t AsciiEnd(const unsigned char* bytes, std::size_t k, std::size_t size) {
+    constexpr std::uint64_t kTops = 0x8080808080808080u;
+    if (std::endian::native != std::endian::little || size < 8) {
+      while (k < size && bytes[k] < 0x80) ++k;
+      return k;
+    }
+    while (k < size) {
+      std::uint64_t eight;
+      if (size - k >= 8) {
+        std::memcpy(&eight, bytes + k, 8);
+      } else {
+        std::memcpy(&eight, bytes + size - 8, 8);
+        eight >>= 8 * (8 - (size - k));
+      }
+      if ((eight & kTops) != 0)
+        return std::min(size, k + static_cast<std::size_t>(std::countr_zero(eight & kTops)) / 8);
+      k += 8;
+    }
+    return size;
+  }
+
+  // The length of the well-formed sequence of two to four bytes at `at`, which the decoder
+  // would take; 0 where it is not one or goes on past `left` bytes.
+  static std::size_t WellFormedLength(const unsigned char* at, std::size_t left) {
+    const auto continues = [&](std::size_t k, unsigned char low, unsigned char high) {
+      return at[k] >= low && at[k] <= high;
+    };
+    const unsigned char lead = at[0];
+    if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && continues(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+      // Not overlong, and no surrogate.
+      const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+      const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+      return left >= 3 && continues(1, low, high) && continues(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+      // Not overlong, and not above U+10FFFF.
+      const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+      const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+      return left >= 4 && continues(1, low, high) && continues(2, 0x80, 0xBF) &&
+                     continues(3, 0x80, 0xBF)
+                 ? 4
+                 : 0;
+    }
+    return 0;
+  }
+
   Utf8Decoder decoder_;
   bool failed_ = false;
   bool high_ = false;

@@ -3,6 +3,7 @@
 // apart where they would read as UTF-8; the layout then sets them in the box.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,6 +31,19 @@ class Composer {
       return;
     }
     PutSlowly(c);
+  }
+  // Characters from 0x20 to 0x7E, as Put() takes them one by one.
+  void PutPrintable(const unsigned char* text, std::size_t size) {
+    for (; size > 0 && escape_ != Escape::kNone; --size) PutSlowly(*text++);
+    if (size == 0) return;
+    column_ += size;
+    if (holding_) layout_.Put(held_);
+    layout_.PutRun(text, size - 1);
+    held_ = text[size - 1];
+    holding_ = true;
+    for (std::size_t k = size > 4 ? size - 4 : 0; k < size; ++k) recent_ = recent_ << 8 | text[k];
+    recentSize_ =
+        static_cast<int>(std::min<std::size_t>(4, static_cast<std::size_t>(recentSize_) + size));
   }
   void EndLine();
   void EndQuote() { layout_.EndQuote(); }

@@ -17,7 +17,9 @@ void Entry::Store(const char* line, std::size_t size) {
     if (lines_ > 0) ++emptyAfter_;
     return;
   }
-  if (IsMostlyQuestionMarks(line, size)) mostlyQuestionMarks_ = true;
+  // Most lines have no question mark, and so no word of them.
+  if (std::memchr(line, '?', size) != nullptr && IsMostlyQuestionMarks(line, size))
+    mostlyQuestionMarks_ = true;
   if (tooTall_ || lines_ + emptyAfter_ + 1 > maxLines_) {
     tooTall_ = true;
     return;

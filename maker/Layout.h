@@ -8,9 +8,11 @@
 // right. Every line is kept from ending a quote and from matching a number.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "library/Format.h"
 #include "maker/Balance.h"
@@ -38,6 +40,21 @@ class Layout {
       return;
     }
     PutSlowly(c);
+  }
+  // Characters one after the other, as Put() takes them: a line's plain middle is copied.
+  void PutRun(const unsigned char* text, std::size_t size) {
+    while (size > 0) {
+      if (in_.mode == Mode::kKept && in_.length < kFastColumns) {
+        const std::size_t fits = std::min(size, kFastColumns - in_.length);
+        std::memcpy(in_.text.data() + in_.length, text, fits);
+        in_.length += fits;
+        text += fits;
+        size -= fits;
+      } else {
+        PutSlowly(*text++);
+        --size;
+      }
+    }
   }
   void EndLine();
   // The quote ends: whatever it holds back goes out.

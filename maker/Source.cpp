@@ -7,6 +7,7 @@
 #include "library/Text.h"
 #include "library/Utf8.h"
 #include "maker/Utf16.h"
+#include "platform/ByteMasks.h"
 #include "platform/Console.h"
 #include "platform/Diagnostics.h"
 #include "platform/Encoding.h"
@@ -23,6 +24,16 @@ bool IsFortuneIndex(const char* name, FileHandle file) {
   const bool index = got == 4 && version[0] == 0 && version[1] == 0 && version[2] == 0 &&
                      (version[3] == 1 || version[3] == 2);
   return Rewind(file) && index;
+}
+
+// A window holds a line feed or two: its bits are counted one by one.
+std::uint64_t CountLineFeeds(const char* text, std::size_t size) {
+  std::uint64_t count = 0;
+  std::size_t k = 0;
+  for (; k + byte_masks::kWindow <= size; k += byte_masks::kWindow)
+    for (std::uint64_t lfs = byte_masks::Window(text + k).Equal('\n'); lfs != 0; lfs &= lfs - 1)
+      ++count;
+  return count + static_cast<std::uint64_t>(std::count(text + k, text + size, '\n'));
 }
 
 }  // namespace
@@ -167,13 +178,10 @@ bool InputSource::Convert(const char* encoding, bool utf16, bool bigEndian) {
 // it does not, `line` is where it stops.
 bool InputSource::CheckUtf8(std::uint64_t& line, bool& high) {
   Utf8Test test;
-  const auto lines = [&](std::size_t end) {
-    return static_cast<std::uint64_t>(std::count(chunk_.data(), chunk_.data() + end, '\n'));
-  };
   for (std::size_t got; (got = reader_.Read(chunk_.data(), chunk_.size())) > 0;) {
     std::size_t bad = got;
     const bool utf8 = test.Feed(chunk_.data(), got, bad);
-    line += lines(bad);
+    line += CountLineFeeds(chunk_.data(), bad);
     if (!utf8) break;
   }
   if (reader_.ReadFailed()) {
@@ -186,8 +194,7 @@ bool InputSource::CheckUtf8(std::uint64_t& line, bool& high) {
 }
 
 long InputSource::ReadPiece(const char*& bytes) {
-  bytes = chunk_.data();
-  return reader_.ReadLine(chunk_.data(), chunk_.size());
+  return reader_.NextPiece(bytes, chunk_.data(), chunk_.size());
 }
 
 bool InputSource::Close(bool tells) {

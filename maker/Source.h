@@ -23,8 +23,8 @@ class InputSource {
   // Opens an input; where `tells`, says what a sysop should know of it. A failure is
   // reported.
   Opened Open(const char* name, const MakeOptions& options, bool tells);
-  // The next piece of a line into the source's own buffer, as TextReader::ReadLine() gives
-  // it: its size, or -1 at the end.
+  // The next piece of a line, as TextReader::ReadLine() gives it, in the reader's block or
+  // the source's own buffer: its size, or -1 at the end.
   long ReadPiece(const char*& bytes);
   bool AtLineStart() const { return reader_.AtLineStart(); }
   // Whether the text is UTF-8, to be written in the library's code page.

@@ -1,5 +1,9 @@
 #include "maker/Splitter.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 void EntrySplitter::Start(const MakeOptions& options, bool separating) {
   options_ = &options;
   transcoder_.Start(*options.codePage);
@@ -48,12 +52,59 @@ EndedQuote EntrySplitter::End() {
   return entry_.End(composer_.drawn());
 }
 
+namespace {
+
+// The end of the run of printable ASCII, 0x20 to 0x7E, that starts at `at` in the bytes from
+// `begin` to `end`, found eight bytes at a time: a byte below 0x20 borrows into its top bit,
+// one above 0x7E carries into it, and neither touches a byte before it, so that the lowest top
+// bit set is the run's end. The last few bytes are read with those before them, shifted out
+// for NULs, which end the run where the bytes end.
+const unsigned char* PrintableEnd(const unsigned char* begin, const unsigned char* at,
+                                  const unsigned char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  if (std::endian::native != std::endian::little || end - begin < 8) {
+    while (at != end && *at >= 0x20 && *at < 0x7F) ++at;
+    return at;
+  }
+  while (at != end) {
+    const auto left = static_cast<std::size_t>(end - at);
+    std::uint64_t eight;
+    if (left >= 8) {
+      std::memcpy(&eight, at, 8);
+    } else {
+      std::memcpy(&eight, end - 8, 8);
+      eight >>= 8 * (8 - left);
+    }
+    const std::uint64_t stops =
+        (((eight - 0x20 * kOnes) & ~eight) | (eight + kOnes) | eight) & kTops;
+    if (stops != 0) return at + static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+    at += 8;
+  }
+  return at;
+}
+
+}  // namespace
+
+// Runs of printable ASCII go on whole, and a UTF-8 sequence that lies whole in the bytes is
+// decoded at once; every other byte goes on by itself.
 void EntrySplitter::Feed(const char* bytes, std::size_t size) {
   if (!inLine_) return;
-  if (utf8_) {
-    transcoder_.Feed(bytes, size, [this](unsigned char c) { composer_.Put(c); });
-    return;
+  const auto* begin = reinterpret_cast<const unsigned char*>(bytes);
+  const auto* end = begin + size;
+  const auto put = [this](unsigned char c) { composer_.Put(c); };
+  for (const auto* at = begin; at != end;) {
+    if (!transcoder_.InSequence()) {
+      const auto* run = at;
+      at = PrintableEnd(begin, at, end);
+      if (at != run) {
+        composer_.PutPrintable(run, static_cast<std::size_t>(at - run));
+        continue;
+      }
+    }
+    if (utf8_)
+      at += transcoder_.FeedOne(at, end, put);
+    else
+      put(*at++);
   }
-  const auto* at = reinterpret_cast<const unsigned char*>(bytes);
-  for (const auto* end = at + size; at != end; ++at) composer_.Put(*at);
 }

@@ -25,22 +25,36 @@ class Transcoder {
   template <typename Put>
   void Feed(const char* bytes, std::size_t size, Put&& put) {
     const auto* at = reinterpret_cast<const unsigned char*>(bytes);
-    for (const auto* end = at + size; at != end; ++at) {
-      if (*at < 0x80 && !decoder_.InSequence()) {
-        put(*at);
-        continue;
-      }
-      // The input was UTF-8 when checked; should it have changed since, what is not becomes
-      // "?".
-      std::int32_t result = decoder_.Feed(*at);
-      if (result == Utf8Decoder::kCut) {
-        PutCodePoint('?', put);
-        result = decoder_.Feed(*at);
-      }
-      if (result == Utf8Decoder::kMore) continue;
-      PutCodePoint(result >= 0 ? static_cast<std::uint32_t>(result) : '?', put);
-    }
+    for (const auto* end = at + size; at != end;) at += FeedOne(at, end, put);
   }
+  // The same for the character at `at`, decoded at once where its sequence lies whole before
+  // `end`, else its first byte alone; the bytes taken.
+  template <typename Put>
+  std::size_t FeedOne(const unsigned char* at, const unsigned char* end, Put&& put) {
+    if (!decoder_.InSequence()) {
+      if (*at < 0x80) {
+        put(*at);
+        return 1;
+      }
+      std::uint32_t codePoint;
+      const int length = DecodeUtf8(at, end, codePoint);
+      if (length > 0) {
+        PutCodePoint(codePoint, put);
+        return static_cast<std::size_t>(length);
+      }
+    }
+    // The input was UTF-8 when checked; should it have changed since, what is not becomes "?".
+    std::int32_t result = decoder_.Feed(*at);
+    if (result == Utf8Decoder::kCut) {
+      PutCodePoint('?', put);
+      result = decoder_.Feed(*at);
+    }
+    if (result != Utf8Decoder::kMore)
+      PutCodePoint(result >= 0 ? static_cast<std::uint32_t>(result) : '?', put);
+    return 1;
+  }
+  // Whether a sequence begun in an earlier call is still open.
+  bool InSequence() const { return decoder_.InSequence(); }
   // The line ends: a sequence cut off by it is a "?".
   template <typename Put>
   void EndLine(Put&& put) {

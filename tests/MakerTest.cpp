@@ -600,6 +600,22 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
       << unknown.err;
 }
 
+// The note on an input that is not UTF-8 names the line of its first byte that is not, however
+// far into the input it stands: past the first bytes, and past a whole block read.
+TEST_F(MakerTest, TheNoteOnAnInputNotInUtf8NamesItsLine) {
+  for (const int before : {0, 3, 70, 20000}) {
+    SCOPED_TRACE(before);
+    std::string input;
+    for (int k = 0; k < before; ++k) input += k % 2 == 0 ? "a line\r\n" : "another line\n";
+    input += "Caf\xE9\n%\nok\n";
+    const RunResult run = Make({}, input);
+    EXPECT_NE(run.err.find("MAKELST: in.txt is not UTF-8 (line " + std::to_string(before + 1) +
+                           "): it is taken as code page 437"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 // A library in each DOS code page: the letters of its language as themselves, those it lacks
 // as their plain letters, the rest as "?"; CHECKLST shows the letters again, and numbering the
 // library anew keeps its bytes.

@@ -3,6 +3,7 @@
 // same programs as a sysop runs them; here a failing row shows the rule it breaks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,9 +26,11 @@ namespace {
 // ---- Quotes: the entry splitter, its decoding and encoding, the layout and the reasons.
 
 // Each quote that the splitter makes of `text`: its lines joined by "|", or "left out: " and
-// why. Lines end in a line feed; `utf8` is what the input source found the text to be.
+// why. Lines end in a line feed; `utf8` is what the input source found the text to be. Where
+// `piece` is not 0, each line longer than it arrives in pieces of that size, as a line longer
+// than the reader's buffer does (its first piece at least two bytes, so as not to be a "%").
 std::vector<std::string> Quotes(const std::string& text, const MakeOptions& options,
-                                bool utf8 = true) {
+                                bool utf8 = true, bool separating = false, std::size_t piece = 0) {
   static EntrySplitter splitter;  // as large as a quote of 999 lines
   std::vector<std::string> quotes;
   const auto settle = [&](const EndedQuote& quote) {
@@ -45,13 +48,17 @@ std::vector<std::string> Quotes(const std::string& text, const MakeOptions& opti
     }
     quotes.push_back(lines);
   };
-  splitter.Start(options, false);
+  splitter.Start(options, separating);
   splitter.BeginInput(utf8);
   std::uint64_t lineNumber = 0;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
-    if (splitter.LineStart(text.data() + at, end - at, ++lineNumber)) settle(splitter.End());
+    const std::size_t first =
+        piece == 0 ? end - at : std::min(end - at, std::max<std::size_t>(piece, 2));
+    if (splitter.LineStart(text.data() + at, first, ++lineNumber)) settle(splitter.End());
+    for (std::size_t from = at + first; from < end; from += piece)
+      splitter.Feed(text.data() + from, std::min(piece, end - from));
     if (splitter.EndLine()) settle(splitter.End());
     at = end + 1;
   }
@@ -67,6 +74,7 @@ struct QuoteCase {
   int codePage = 437;
   int maxLines = 18;
   bool utf8 = true;
+  bool separating = false;  // as the pass that sets apart what would read as UTF-8
 };
 
 void PrintTo(const QuoteCase& c, std::ostream* out) {
@@ -120,6 +128,32 @@ const QuoteCase kQuoteCases[] = {
      18,
      false},
     {"EscapeSequencesAndOverstrikesGo", "\x1b[1mB\bBold\x1b[0m\n", {"Bold"}},
+    // Runs of printable ASCII go to the layout whole: each control character and DEL ends one,
+    // wherever it stands among eight bytes, and so do the bytes above ASCII.
+    {"ControlCharactersEndRunsOfText",
+     "abcdefg\x7Fhijklmnop\x1Fqrstuvw\x01xyz and some more words\x7F\n1234567\x02\n",
+     {"abcdefghijklmnopqrstuvwxyz and some more words|  1234567"}},
+    {"AnEscapeSequenceTakesTheStartOfARun",
+     "\x1b[1mbold and then \x1b(Bplain text after it\x1b[0m \xC3\xA9t\xC3\xA9\x1b[33m\n",
+     {"bold and then plain text after it \x82t\x82"}},
+    {"RunsFillALineToTheWidthOfTheBox",
+     std::string(59, 'a') + " bcdefg\n" + std::string(58, 'a') + " bcdefg\n" +
+         "  indented text that reaches past the end of the box, one word at a time here\n",
+     {std::string(59, 'a') + " bcdefg|" + std::string(58, 'a') + " bcdefg|" +
+      "  indented text that reaches past the end of the box, one word at|  a time here"}},
+    {"ALineMovedRightIsWiderThanItsText",
+     "12345 five six seven eight nine ten eleven twelve thirteen fourtee  \n",
+     {"  12345 five six seven eight nine ten eleven twelve|thirteen fourtee"}},
+    {"ARunBetweenAPairThatWouldReadAsUtf8",
+     "x\xC3"
+     "a\xA9 \xC3\xA9\n",
+     {"x\xC3"
+      "a\xA9 \xC3 \xA9"},
+     InputFormat::kFortune,
+     437,
+     18,
+     false,
+     true},
 };
 
 class QuoteTest : public ::testing::TestWithParam<QuoteCase> {};
@@ -131,7 +165,21 @@ TEST_P(QuoteTest, MakesTheseQuotes) {
   options.maxLines = c.maxLines;
   options.codePage = FindCodePage(c.codePage);
   ASSERT_NE(options.codePage, nullptr);
-  EXPECT_EQ(Quotes(c.text, options, c.utf8), c.quotes);
+  EXPECT_EQ(Quotes(c.text, options, c.utf8, c.separating), c.quotes);
+}
+
+// However a line arrives in pieces, its quotes are the same.
+TEST_P(QuoteTest, MakesTheSameQuotesFromALineInPieces) {
+  const QuoteCase& c = GetParam();
+  MakeOptions options;
+  options.from = c.from;
+  options.maxLines = c.maxLines;
+  options.codePage = FindCodePage(c.codePage);
+  ASSERT_NE(options.codePage, nullptr);
+  for (const std::size_t piece : {1, 3, 8, 9}) {
+    EXPECT_EQ(Quotes(c.text, options, c.utf8, c.separating, piece), c.quotes)
+        << "in pieces of " << piece;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Maker, QuoteTest, ::testing::ValuesIn(kQuoteCases),
@@ -196,6 +244,15 @@ const Utf8Case kUtf8Cases[] = {
     {"Surrogate", "\xED\xA0\x80", false, 2},
     {"AboveTheLastCodePoint", "\xF4\x90\x80\x80", false, 3},
     {"LoneContinuation", "ab\x80", false, 2},
+    // Where the ASCII before a sequence ends, eight bytes at a time, and in the last few.
+    {"LoneContinuationAfterEightBytes", "12345678\x80", false, 8},
+    {"LeadByteBeforeALetterInTheLastBytes", "1234567890\xC3(", false, 11},
+    {"SequencesAcrossEightBytes",
+     "1234567\xE2\x94\x8C"
+     "abcd\xC3\xA9xy\xF0\x9F\x99\x82",
+     true, 0},
+    {"OverlongOfFourAfterText", "abcdefghij\xF0\x80\x80\x80", false, 13},
+    {"SurrogateAfterText", "abcdefghijk\xED\xBF\xBFz", false, 13},
 };
 
 TEST(Utf8Test, OneRuleInBlocksOfAnySize) {
