@@ -48,6 +48,7 @@ SystemError LastFailure() {
 // The system's message in UTF-8, as every text of the programs, without the line end and the
 // full stop that end it.
 const char* Describe(SystemError error) {
+  if (error.code == kNotAnOrdinaryFile.code) return "Not an ordinary file (a pipe or a device)";
   static char text[768];
   wchar_t wide[256];
   DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -94,14 +95,20 @@ bool IsTerminal(FileHandle file) {
 
 // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened, as required. A file being
 // read may be replaced by a new one meanwhile.
-FileHandle OpenForReading(const char* path) {
+FileHandle OpenAnyForReading(const char* path) {
   return Opened(CreateFileW(WidePath(path).get(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-FileHandle OpenAnyForReading(const char* path) {
-  return OpenForReading(path);
+// A library or a state file that is a pipe or a device (NUL, CON, a named pipe) would give
+// nothing, or wait for a writer.
+FileHandle OpenForReading(const char* path) {
+  const FileHandle file = OpenAnyForReading(path);
+  if (file == kNoFile || GetFileType(ToHandle(file)) == FILE_TYPE_DISK) return file;
+  CloseHandle(ToHandle(file));
+  lastFailure = kNotAnOrdinaryFile.code;
+  return kNoFile;
 }
 
 // The old file stays open to readers and may be renamed or replaced meanwhile.

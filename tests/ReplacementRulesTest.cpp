@@ -256,9 +256,9 @@ TEST_F(ReplacementRulesTest, ABulletinWrittenInPlaceIsNeverLeftHalfWritten) {
 }
 
 // No run waits for ever on a pipe or a device: the library and the state must be ordinary
-// files, and a bulletin that is a pipe no one reads fails at once.
+// files, and a bulletin that is a pipe no one reads fails at once. Under Wine a link to
+// /dev/zero is a device to the Windows programs too; a pipe would hold Wine itself.
 TEST_F(ReplacementRulesTest, PipesAndDevicesNeverHoldTheRun) {
-  if (UnderLauncher()) GTEST_SKIP() << "named pipes and devices are this system's";
   struct Case {
     const char* name;
     const char* file;
@@ -273,6 +273,7 @@ TEST_F(ReplacementRulesTest, PipesAndDevicesNeverHoldTheRun) {
       {"a pipe for QUOTE.TXT", "QUOTE.TXT", true, 254},
   };
   for (const Case& c : cases) {
+    if (c.fifo && UnderLauncher()) continue;
     SCOPED_TRACE(c.name);
     SetUp();
     data.Remove(c.file);
