@@ -121,11 +121,46 @@ FileHandle OpenExistingForWriting(const char* path, bool& missing) {
   return file;
 }
 
-bool IsReplaceable(FileHandle file, const char*) {
+namespace {
+
+// The directory part of `path`, or "." for none.
+void DirectoryOf(const char* path, char (&dir)[MAX_PATH]) {
+  std::size_t end = 0;
+  for (std::size_t k = 0; path[k] != '\0'; ++k)
+    if (path[k] == '\\' || path[k] == '/' || path[k] == ':') end = k + 1;
+  if (end == 0 || end >= MAX_PATH) {
+    std::snprintf(dir, MAX_PATH, ".");
+    return;
+  }
+  std::snprintf(dir, MAX_PATH, "%.*s", static_cast<int>(end), path);
+}
+
+// Whether the directory's permissions let this process create a file in it: opening the
+// directory for adding a file asks the system exactly that. Any other refusal is left to the
+// creation itself to tell. (Wine grants the open whatever the directory's mode.)
+bool MayCreateIn(const char* dir) {
+  const HANDLE handle = CreateFileW(WidePath(dir).get(), FILE_ADD_FILE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(handle);
+    return true;
+  }
+  return GetLastError() != ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
+// A file in a directory where it may be written but no file created is written over in
+// place, as on a file with a second name.
+bool IsReplaceable(FileHandle file, const char* path) {
   BY_HANDLE_FILE_INFORMATION information;
-  return GetFileType(ToHandle(file)) == FILE_TYPE_DISK &&
-         GetFileInformationByHandle(ToHandle(file), &information) &&
-         information.nNumberOfLinks == 1;
+  if (GetFileType(ToHandle(file)) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandle(ToHandle(file), &information) || information.nNumberOfLinks != 1)
+    return false;
+  char dir[MAX_PATH];
+  DirectoryOf(path, dir);
+  return MayCreateIn(dir);
 }
 
 long ReadFromFile(FileHandle file, char* buffer, std::size_t size) {
@@ -180,18 +215,6 @@ bool FollowLinks(const char* path, char* out, std::size_t size) {
 }
 
 namespace {
-
-// The directory part of `path`, or "." for none.
-void DirectoryOf(const char* path, char (&dir)[MAX_PATH]) {
-  std::size_t end = 0;
-  for (std::size_t k = 0; path[k] != '\0'; ++k)
-    if (path[k] == '\\' || path[k] == '/' || path[k] == ':') end = k + 1;
-  if (end == 0 || end >= MAX_PATH) {
-    std::snprintf(dir, MAX_PATH, ".");
-    return;
-  }
-  std::snprintf(dir, MAX_PATH, "%.*s", static_cast<int>(end), path);
-}
 
 FileHandle OpenTemporary(const wchar_t* dir, DWORD flags) {
   wchar_t name[MAX_PATH];
