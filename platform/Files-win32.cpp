@@ -232,14 +232,58 @@ FileHandle OpenTemporary(const wchar_t* dir, DWORD flags) {
 constexpr char kBesideMark[] = ".zk-";
 
 // Written by the program, read by the console's control handler, which runs on a thread of
-// its own: a slot's path is complete before its flag is set.
-constexpr int kPendingSlots = 4;
+// its own: a slot's path is complete before its flag is set. A slot may hold a handle of its
+// file (CreateBeside()), closed by the program once the file is kept or removed.
+constexpr int kPendingSlots = 6;
 char pendingPaths[kPendingSlots][kMaxPathSize];
+HANDLE pendingHolds[kPendingSlots] = {};
 volatile LONG pendingSet[kPendingSlots] = {};
 
 BOOL WINAPI RemoveAndEnd(DWORD) {
   RemovePendingFiles();
   return FALSE;
+}
+
+int PendingSlot(const char* path) {
+  for (int k = 0; k < kPendingSlots; ++k)
+    if (pendingSet[k] && std::strcmp(pendingPaths[k], path) == 0) return k;
+  return -1;
+}
+
+bool Register(const char* path, HANDLE hold) {
+  static bool handling = false;
+  if (!handling) handling = SetConsoleCtrlHandler(RemoveAndEnd, TRUE) != 0;
+  if (PendingSlot(path) >= 0) return true;
+  for (int k = 0; k < kPendingSlots; ++k) {
+    if (pendingSet[k]) continue;
+    std::snprintf(pendingPaths[k], kMaxPathSize, "%s", path);
+    pendingHolds[k] = hold;
+    InterlockedExchange(&pendingSet[k], 1);
+    return true;
+  }
+  lastFailure = ERROR_TOO_MANY_OPEN_FILES;
+  return false;
+}
+
+// The file stays on the list; only the handle that held it goes.
+void LetGo(const char* path) {
+  const int k = PendingSlot(path);
+  if (k < 0 || pendingHolds[k] == nullptr) return;
+  CloseHandle(pendingHolds[k]);
+  pendingHolds[k] = nullptr;
+}
+
+// The name of a new file beside `path`, different at each attempt.
+bool NameBeside(const char* path, char* name, std::size_t size) {
+  static unsigned counter = 0;
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const unsigned mix = static_cast<unsigned>(now.QuadPart) * 2654435761u ^
+                       GetCurrentProcessId() * 40503u ^ ++counter * 97u;
+  const int length = std::snprintf(name, size, "%s%s%06x", path, kBesideMark, mix & 0xFFFFFFu);
+  if (length >= 0 && static_cast<std::size_t>(length) < size) return true;
+  lastFailure = ERROR_FILENAME_EXCED_RANGE;
+  return false;
 }
 
 }  // namespace
@@ -251,24 +295,32 @@ bool IsOrdinaryOrMissing(const char* path) {
   return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
-// The new file may be removed while it is open, so that an interruption can remove it.
+// The new file may be removed while it is open, so that an interruption can remove it. A
+// second handle of the same open file holds it, once it is closed after writing, until it has
+// taken the old one's place: another run removes no leftover that a program holds open.
 FileHandle CreateBeside(const char* path, char* temp, std::size_t size) {
-  static unsigned counter = 0;
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const unsigned mix = static_cast<unsigned>(now.QuadPart) * 2654435761u ^
-                         GetCurrentProcessId() * 40503u ^ ++counter * 97u;
-    const int length = std::snprintf(temp, size, "%s%s%06x", path, kBesideMark, mix & 0xFFFFFFu);
-    if (length < 0 || static_cast<std::size_t>(length) >= size) {
-      lastFailure = ERROR_FILENAME_EXCED_RANGE;
-      return kNoFile;
+    if (!NameBeside(path, temp, size)) return kNoFile;
+    const WidePath wide(temp);
+    const HANDLE handle =
+        CreateFileW(wide.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (GetLastError() != ERROR_FILE_EXISTS) return Failed(kNoFile);
+      continue;
     }
-    const HANDLE handle = CreateFileW(WidePath(temp).get(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return FromHandle(handle);
-    if (GetLastError() != ERROR_FILE_EXISTS) return Failed(kNoFile);
+    const HANDLE self = GetCurrentProcess();
+    HANDLE hold = nullptr;
+    if (!DuplicateHandle(self, handle, self, &hold, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+      Failed(0);
+      hold = nullptr;
+    } else if (Register(temp, hold)) {
+      return FromHandle(handle);
+    }
+    if (hold != nullptr) CloseHandle(hold);
+    CloseHandle(handle);
+    DeleteFileW(wide.get());
+    return kNoFile;
   }
   return Failed(kNoFile);
 }
@@ -287,7 +339,13 @@ void RemoveLeftoversBeside(const char* path) {
     wchar_t leftover[kMaxPathSize];
     const bool here = std::strcmp(dir, ".") == 0;
     std::swprintf(leftover, kMaxPathSize, L"%ls%ls", here ? L"" : wideDir.get(), found.cFileName);
-    DeleteFileW(leftover);
+    // Opened without sharing, a file that any program holds open (a run writing it, one that
+    // keeps it until it is in place) fails to open; one that no one holds goes when this
+    // handle closes.
+    const HANDLE unheld =
+        CreateFileW(leftover, DELETE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (unheld != INVALID_HANDLE_VALUE) CloseHandle(unheld);
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }
@@ -336,6 +394,8 @@ Moved MoveIntoPlace(const char* temp, const char* path) {
   DWORD error = ERROR_SUCCESS;
   for (int attempt = 0; attempt < kTries; ++attempt) {
     if (attempt > 0) Sleep(kPauseMs);
+    // ReplaceFileW refuses a new file that is held open, as CreateBeside() holds it.
+    if (attempt + 1 == kTries) LetGo(temp);
     error = MoveOnce(fullTemp, fullPath, attempt + 1 == kTries);
     if (error == ERROR_SUCCESS) return Moved::kDone;
     if (!InUse(error)) break;
@@ -357,22 +417,17 @@ bool FindNameInOtherCase(const char*, const char*, char*, std::size_t) {
   return false;  // the names of a Windows file system never differ in case alone
 }
 
+// A file that CreateBeside() made is on the list already.
 bool RemoveOnInterrupt(const char* path) {
-  static bool handling = false;
-  if (!handling) handling = SetConsoleCtrlHandler(RemoveAndEnd, TRUE) != 0;
-  for (int k = 0; k < kPendingSlots; ++k) {
-    if (pendingSet[k]) continue;
-    std::snprintf(pendingPaths[k], kMaxPathSize, "%s", path);
-    InterlockedExchange(&pendingSet[k], 1);
-    return true;
-  }
-  return false;
+  return Register(path, nullptr);
 }
 
 void KeepOnInterrupt(const char* path) {
-  for (int k = 0; k < kPendingSlots; ++k)
-    if (pendingSet[k] && std::strcmp(pendingPaths[k], path) == 0)
-      InterlockedExchange(&pendingSet[k], 0);
+  for (int k; (k = PendingSlot(path)) >= 0;) {
+    InterlockedExchange(&pendingSet[k], 0);
+    if (pendingHolds[k] != nullptr) CloseHandle(pendingHolds[k]);
+    pendingHolds[k] = nullptr;
+  }
 }
 
 void RemovePendingFiles() {
