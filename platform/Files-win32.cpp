@@ -358,17 +358,29 @@ bool InUse(DWORD error) {
          error == ERROR_LOCK_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
+// Whether every program that holds `path` open lets it be removed.
+bool MayBeRemoved(const wchar_t* path) {
+  const HANDLE probe =
+      CreateFileW(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(probe);
+  return true;
+}
+
 // A rename over the old file is the one step that leaves no moment without it: tried first,
 // and again a few times over a moment while another program holds the old file, as a
 // node's reader does for a few milliseconds. ReplaceFileW is the last try: it succeeds while
 // a reader holds the file open with delete sharing for longer (a BBS showing the bulletin),
 // and the reader goes on with the old contents; but it moves the old file aside before the
 // new one takes its name (as Wine does it), so a reader may find no file for that moment.
+// A reader that does not share deletion lets neither replace the file: ReplaceFileW is not
+// tried then, as Wine's would leave an empty file of its own behind.
 DWORD MoveOnce(const wchar_t* temp, const wchar_t* path, bool last) {
   if (MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return ERROR_SUCCESS;
   const DWORD error = GetLastError();
-  if (!last || !InUse(error)) return error;
+  if (!last || !InUse(error) || !MayBeRemoved(path)) return error;
   if (ReplaceFileW(path, temp, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
     return ERROR_SUCCESS;
   const DWORD replaceError = GetLastError();
@@ -404,9 +416,27 @@ Moved MoveIntoPlace(const char* temp, const char* path) {
   return InUse(error) ? Moved::kInUse : Moved::kFailed;
 }
 
-bool LinkBeside(const char*, char*, std::size_t, bool& unsupported) {
-  unsupported = true;
-  return false;
+// Windows keeps a copy of the old file, not a second name of it: a second name could not be
+// removed while a reader that does not share deletion holds the file, and ReplaceFileW would
+// move the file of two names aside rather than replace it. The copy is on the disk before the
+// old file is replaced, so that putting it back never leaves less than the old file.
+bool LinkBeside(const char* path, char* link, std::size_t size, bool& unsupported) {
+  unsupported = false;
+  const FileHandle from = OpenForReading(path);
+  if (from == kNoFile) return false;
+  const FileHandle to = CreateBeside(path, link, size);
+  char chunk[4096];
+  bool kept =
+      to != kNoFile && CopyRest(from, to, chunk, sizeof chunk) == Copied::kDone && FlushToDisk(to);
+  if (to != kNoFile) kept = CloseFile(to) && kept;
+  CloseHandle(ToHandle(from));
+  if (!kept && to != kNoFile) {
+    const DWORD why = lastFailure;
+    DeleteFileW(WidePath(link).get());
+    KeepOnInterrupt(link);
+    lastFailure = why;
+  }
+  return kept;
 }
 
 bool RemoveFile(const char* path) {

@@ -70,7 +70,7 @@ bool Replacement::Commit() {
                " (the file was replaced)");
   if (!done) {
     Failed();
-    if (moved == Moved::kInUse) done = CopyInPlace();
+    if (moved == Moved::kInUse) done = CopyInPlace(temp_.data());
     Remove(temp_.data());
   }
   KeepOnInterrupt(temp_.data());
@@ -82,11 +82,16 @@ bool Replacement::PutBackOld() {
   if (!oldKept_) return false;
   oldKept_ = false;
   const Moved moved = MoveIntoPlace(old_.data(), target_.data());
+  bool done = moved == Moved::kDone || moved == Moved::kNotFlushed;
+  if (!done) {
+    Failed();
+    // As the new file was written over the held old one, the old is written back over it.
+    if (moved == Moved::kInUse) done = CopyInPlace(old_.data());
+    if (!done) SayFailure("cannot put back", target_.data(), failure_);
+    Remove(old_.data());
+  }
   KeepOnInterrupt(old_.data());
-  if (moved == Moved::kDone || moved == Moved::kNotFlushed) return true;
-  SayFailure("cannot put back", target_.data(), LastFailure());
-  Remove(old_.data());
-  return false;
+  return done;
 }
 
 void Replacement::DropOld() {
@@ -121,11 +126,12 @@ void Replacement::Remove(const char* path) {
 }
 
 // Another program holds the old file open and the system lets no file take its place: it is
-// written over with what the new file holds. The old bytes are written over before the end
-// is set, so that a reader meanwhile never finds the file shorter than both.
-bool Replacement::CopyInPlace() {
+// written over with what `source`, the new file or the old one kept, holds. The old bytes are
+// written over before the end is set, so that a reader meanwhile never finds the file shorter
+// than both.
+bool Replacement::CopyInPlace(const char* source) {
   bool missing = false;
-  const FileHandle from = OpenForReading(temp_.data());
+  const FileHandle from = OpenForReading(source);
   const FileHandle to = OpenExistingForWriting(target_.data(), missing);
   std::array<char, 4096> chunk;
   bool done = from != kNoFile && to != kNoFile &&

@@ -57,7 +57,7 @@ class Replacement {
   void Abandon();
 
  private:
-  bool CopyInPlace();
+  bool CopyInPlace(const char* source);
   bool Failed();
   void Remove(const char* path);
 

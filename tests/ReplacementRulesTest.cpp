@@ -193,7 +193,6 @@ TEST_F(ReplacementRulesTest, AMountedBulletinIsWrittenInPlace) {
 // The bulletins move together: where the second cannot take its place, the first is put
 // back, and the state stays.
 TEST_F(ReplacementRulesTest, WhenTheSecondBulletinFailsTheFirstIsPutBack) {
-  if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
   const RunResult run =
       RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .env = FailingRenameTo("QUOTE.ANS")});
   EXPECT_EQ(run.status, 253);

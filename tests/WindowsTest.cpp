@@ -245,7 +245,8 @@ TEST_F(WindowsTest, APreviewRedirectedToAFileIsTheBulletin) {
 // A program that holds a bulletin open, as a BBS showing it does, keeps what it reads whole:
 // with delete sharing the bulletin is replaced and the reader goes on with the old one;
 // without, the new bytes are written over the old, and no read finds the file shorter than
-// both.
+// both. Either way a failed QUOTE.ANS has the old QUOTE.TXT put back, and nothing is left
+// beside them.
 TEST_F(WindowsTest, ABulletinHeldOpenIsReplacedOrWrittenOver) {
   for (const std::string sharing : {"rwd", "rw"}) {
     SCOPED_TRACE(sharing);
@@ -270,6 +271,15 @@ TEST_F(WindowsTest, ABulletinHeldOpenIsReplacedOrWrittenOver) {
     }
     const std::string now = TxtBulletin({std::string(40, 'x')});
     EXPECT_EQ(data.Read("QUOTE.TXT"), now);
+    // Where QUOTE.ANS then fails, the held QUOTE.TXT is put back as it was, however it was
+    // replaced.
+    const std::string ans = data.Read("QUOTE.ANS").value_or("");
+    const RunResult failed = RunProgram(kGenerator, {data.dir()},
+                                        {.today = "03-05", .env = FailingRenameTo("QUOTE.ANS")});
+    EXPECT_EQ(failed.status, 253);
+    EXPECT_TRUE(ReportsFailure(failed.err, FatalError(2), "QUOTE.ANS"));
+    EXPECT_EQ(data.Read("QUOTE.TXT"), now);
+    EXPECT_EQ(data.Read("QUOTE.ANS"), ans);
     work.Write("release", "");
     const RunResult held = group.Wait(holder);
     ASSERT_EQ(held.status, 0);
@@ -279,6 +289,8 @@ TEST_F(WindowsTest, ABulletinHeldOpenIsReplacedOrWrittenOver) {
     EXPECT_EQ(read, AsConsoleOutput(sharing == "rwd" ? old : now));
     work.Remove("ready");
     work.Remove("release");
+    EXPECT_EQ(data.Names(),
+              (std::vector<std::string>{"QUOTE.ANS", "QUOTE.TXT", "ZK-BBS.DAT", "ZK-QUOTE.LST"}));
   }
 }
 
