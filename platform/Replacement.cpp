@@ -1,5 +1,7 @@
 #include "platform/Replacement.h"
 
+#include <cstdio>
+
 #include "platform/Diagnostics.h"
 
 // The reason of the call that has just failed is kept with the replacement.
@@ -12,6 +14,9 @@ bool Replacement::Begin(const char* path) {
   Abandon();
   DropOld();
   failure_ = {};
+  // The messages name the file as the caller gave it, not the target of a link; a path too
+  // long for FollowLinks() is refused there.
+  std::snprintf(given_.data(), given_.size(), "%s", path);
   if (!FollowLinks(path, target_.data(), target_.size())) return Failed();
   // First, since an old file that a killed run kept (KeepOld()) has a second name till then.
   RemoveLeftoversBeside(target_.data());
@@ -66,7 +71,7 @@ bool Replacement::Commit() {
   const Moved moved = MoveIntoPlace(temp_.data(), target_.data());
   bool done = moved == Moved::kDone || moved == Moved::kNotFlushed;
   if (moved == Moved::kNotFlushed)
-    SayFailure("cannot put on the disk the directory of", target_.data(), LastFailure(),
+    SayFailure("cannot put on the disk the directory of", given_.data(), LastFailure(),
                " (the file was replaced)");
   if (!done) {
     Failed();
@@ -87,7 +92,7 @@ bool Replacement::PutBackOld() {
     Failed();
     // As the new file was written over the held old one, the old is written back over it.
     if (moved == Moved::kInUse) done = CopyInPlace(old_.data());
-    if (!done) SayFailure("cannot put back", target_.data(), failure_);
+    if (!done) SayFailure("cannot put back", given_.data(), failure_);
     Remove(old_.data());
   }
   KeepOnInterrupt(old_.data());
