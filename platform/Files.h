@@ -112,9 +112,9 @@ FileHandle CreateBeside(const char* path, char* temp, std::size_t size);
 // that was killed, never a file that a running program is still writing.
 void RemoveLeftoversBeside(const char* path);
 
-// A second name for the file at `path`, beside it, made as CreateBeside() makes its file and
-// kept until KeepOnInterrupt(): the old file, to be put back. `unsupported` where the file
-// system has no such names.
+// A second name for the file at `path` (on Windows a copy of it), beside it, made as
+// CreateBeside() makes its file and kept until KeepOnInterrupt(): the old file, to be put
+// back. `unsupported` where the file system has no such names.
 bool LinkBeside(const char* path, char* link, std::size_t size, bool& unsupported);
 
 enum class Moved { kDone, kInUse, kFailed, kNotFlushed };

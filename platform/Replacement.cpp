@@ -1,5 +1,7 @@
 #include "platform/Replacement.h"
 
+#include <cstdio>
+
 #include "platform/Diagnostics.h"
 
 // The reason of the call that has just failed is kept with the replacement.
@@ -12,6 +14,9 @@ bool Replacement::Begin(const char* path) {
   Abandon();
   DropOld();
   failure_ = {};
+  // The messages name the file as the caller gave it, not the target of a link; a path too
+  // long for FollowLinks() is refused there.
+  std::snprintf(given_.data(), given_.size(), "%s", path);
   if (!FollowLinks(path, target_.data(), target_.size())) return Failed();
   // First, since an old file that a killed run kept (KeepOld()) has a second name till then.
   RemoveLeftoversBeside(target_.data());
@@ -66,11 +71,11 @@ bool Replacement::Commit() {
   const Moved moved = MoveIntoPlace(temp_.data(), target_.data());
   bool done = moved == Moved::kDone || moved == Moved::kNotFlushed;
   if (moved == Moved::kNotFlushed)
-    SayFailure("cannot put on the disk the directory of", target_.data(), LastFailure(),
+    SayFailure("cannot put on the disk the directory of", given_.data(), LastFailure(),
                " (the file was replaced)");
   if (!done) {
     Failed();
-    if (moved == Moved::kInUse) done = CopyInPlace();
+    if (moved == Moved::kInUse) done = CopyInPlace(temp_.data());
     Remove(temp_.data());
   }
   KeepOnInterrupt(temp_.data());
@@ -82,11 +87,16 @@ bool Replacement::PutBackOld() {
   if (!oldKept_) return false;
   oldKept_ = false;
   const Moved moved = MoveIntoPlace(old_.data(), target_.data());
+  bool done = moved == Moved::kDone || moved == Moved::kNotFlushed;
+  if (!done) {
+    Failed();
+    // As the new file was written over the held old one, the old is written back over it.
+    if (moved == Moved::kInUse) done = CopyInPlace(old_.data());
+    if (!done) SayFailure("cannot put back", given_.data(), failure_);
+    Remove(old_.data());
+  }
   KeepOnInterrupt(old_.data());
-  if (moved == Moved::kDone || moved == Moved::kNotFlushed) return true;
-  SayFailure("cannot put back", target_.data(), LastFailure());
-  Remove(old_.data());
-  return false;
+  return done;
 }
 
 void Replacement::DropOld() {
@@ -121,11 +131,12 @@ void Replacement::Remove(const char* path) {
 }
 
 // Another program holds the old file open and the system lets no file take its place: it is
-// written over with what the new file holds. The old bytes are written over before the end
-// is set, so that a reader meanwhile never finds the file shorter than both.
-bool Replacement::CopyInPlace() {
+// written over with what `source`, the new file or the old one kept, holds. The old bytes are
+// written over before the end is set, so that a reader meanwhile never finds the file shorter
+// than both.
+bool Replacement::CopyInPlace(const char* source) {
   bool missing = false;
-  const FileHandle from = OpenForReading(temp_.data());
+  const FileHandle from = OpenForReading(source);
   const FileHandle to = OpenExistingForWriting(target_.data(), missing);
   std::array<char, 4096> chunk;
   bool done = from != kNoFile && to != kNoFile &&

@@ -57,7 +57,7 @@ class Replacement {
   void Abandon();
 
  private:
-  bool CopyInPlace();
+  bool CopyInPlace(const char* source);
   bool Failed();
   void Remove(const char* path);
 
@@ -67,6 +67,7 @@ class Replacement {
   bool oldKept_ = false;
   FileHandle file_ = kNoFile;
   SystemError failure_;
+  std::array<char, kMaxPathSize> given_;
   std::array<char, kMaxPathSize> target_;
   std::array<char, kMaxPathSize> temp_;
   std::array<char, kMaxPathSize> old_;

@@ -193,13 +193,49 @@ TEST_F(ReplacementRulesTest, AMountedBulletinIsWrittenInPlace) {
 // The bulletins move together: where the second cannot take its place, the first is put
 // back, and the state stays.
 TEST_F(ReplacementRulesTest, WhenTheSecondBulletinFailsTheFirstIsPutBack) {
-  if (UnderLauncher()) GTEST_SKIP() << "a preloaded library cannot reach a Windows program";
   const RunResult run =
       RunProgram(kGenerator, {data.dir()}, {.today = "03-05", .env = FailingRenameTo("QUOTE.ANS")});
   EXPECT_EQ(run.status, 253);
   EXPECT_TRUE(ReportsFailure(run.err, FatalError(2), "QUOTE.ANS"));
   ExpectUnchanged();
   ExpectNoLeftovers();
+}
+
+// A file reached through a symbolic link is named as given, not by the link's target, where it
+// cannot be put back and where its directory cannot be put on the disk.
+TEST_F(ReplacementRulesTest, ALinkedFileIsNamedAsGiven) {
+  if (UnderLauncher()) GTEST_SKIP() << "symbolic links are this system's";
+  // Both bulletins reach a file named real.txt: the first rename onto one succeeds, the
+  // second (QUOTE.ANS) and the third (QUOTE.TXT put back) fail.
+  data.MakeDir("ans");
+  data.Write("real.txt", TxtBulletin({"forty-one"}));
+  data.Write("ans/real.txt", AnsBulletin({"forty-one"}));
+  data.Remove("QUOTE.TXT");
+  data.Remove("QUOTE.ANS");
+  data.Link("QUOTE.TXT", "real.txt");
+  data.Link("QUOTE.ANS", "ans/real.txt");
+  const RunResult run = RunProgram(
+      kGenerator, {data.dir()},
+      {.today = "03-05",
+       .env = Seam({"ZKBBS_TEST_FAIL_RENAME=real.txt", "ZKBBS_TEST_FAIL_RENAME_AFTER=1"})});
+  EXPECT_EQ(run.status, 253);
+  EXPECT_TRUE(ReportsFailures(
+      run.err, {{"ZK-BBS: cannot put back ", "QUOTE.TXT"}, {FatalError(2), "QUOTE.ANS"}}));
+  EXPECT_EQ(State(), kOldState);
+
+  data.Remove("ans/real.txt");
+  data.Write("ans/real.txt", AnsBulletin({"forty-one"}));
+  data.HandToUnprivilegedUser();
+  chmod(data.dir().c_str(), 0300);
+  const RunResult unflushed = Generate("03-05", /*unprivileged=*/true);
+  chmod(data.dir().c_str(), 0755);
+  EXPECT_EQ(unflushed.status, 0);
+  std::vector<Message> said;
+  for (const char* name : {"QUOTE.TXT", "ZK-BBS.DAT"})
+    said.push_back({"ZK-BBS: cannot put on the disk the directory of ", name});
+  EXPECT_TRUE(ReportsFailures(unflushed.err, said));
+  EXPECT_EQ(data.Read("real.txt"), TxtBulletin({"forty-two"}));
+  EXPECT_EQ(data.Read("ans/real.txt"), AnsBulletin({"forty-two"}));
 }
 
 // A directory that may be written and entered but not read cannot be put on the disk after a
@@ -256,9 +292,9 @@ TEST_F(ReplacementRulesTest, ABulletinWrittenInPlaceIsNeverLeftHalfWritten) {
 }
 
 // No run waits for ever on a pipe or a device: the library and the state must be ordinary
-// files, and a bulletin that is a pipe no one reads fails at once.
+// files, and a bulletin that is a pipe no one reads fails at once. Under Wine a link to
+// /dev/zero is a device to the Windows programs too; a pipe would hold Wine itself.
 TEST_F(ReplacementRulesTest, PipesAndDevicesNeverHoldTheRun) {
-  if (UnderLauncher()) GTEST_SKIP() << "named pipes and devices are this system's";
   struct Case {
     const char* name;
     const char* file;
@@ -273,6 +309,7 @@ TEST_F(ReplacementRulesTest, PipesAndDevicesNeverHoldTheRun) {
       {"a pipe for QUOTE.TXT", "QUOTE.TXT", true, 254},
   };
   for (const Case& c : cases) {
+    if (c.fifo && UnderLauncher()) continue;
     SCOPED_TRACE(c.name);
     SetUp();
     data.Remove(c.file);

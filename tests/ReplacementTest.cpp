@@ -57,7 +57,6 @@ TEST_F(ReplacementTest, ALinkedFileIsReplacedAtItsTarget) {
 
 // Where no new file can take a bulletin's place, it is written over in place.
 TEST_F(ReplacementTest, WhatCannotBeReplacedIsWrittenInPlace) {
-  if (UnderLauncher()) GTEST_SKIP() << "links, devices and modes are this system's";
   {
     SCOPED_TRACE("a hard link to each bulletin, longer than the new one");
     data.Write("QUOTE.TXT", TxtBulletin({"forty-one", "and its longer second line"}));
@@ -84,7 +83,8 @@ TEST_F(ReplacementTest, WhatCannotBeReplacedIsWrittenInPlace) {
     data.Remove("QUOTE.ANS");
     data.Write("QUOTE.ANS", AnsBulletin({"forty-one"}));
   }
-  {
+  // Wine lets a Windows program open any directory for adding files, whatever its mode.
+  if (!UnderLauncher()) {
     SCOPED_TRACE("a directory in which only the files may be written");
     WriteState(kOldState);
     data.HandToUnprivilegedUser();

@@ -267,7 +267,8 @@ TEST_F(WindowsTest, APreviewRedirectedToAFileIsTheBulletin) {
 // A program that holds a bulletin open, as a BBS showing it does, keeps what it reads whole:
 // with delete sharing the bulletin is replaced and the reader goes on with the old one;
 // without, the new bytes are written over the old, and no read finds the file shorter than
-// both.
+// both. Either way a failed QUOTE.ANS has the old QUOTE.TXT put back, and nothing is left
+// beside them.
 TEST_F(WindowsTest, ABulletinHeldOpenIsReplacedOrWrittenOver) {
   for (const std::string sharing : {"rwd", "rw"}) {
     SCOPED_TRACE(sharing);
@@ -292,6 +293,15 @@ TEST_F(WindowsTest, ABulletinHeldOpenIsReplacedOrWrittenOver) {
     }
     const std::string now = TxtBulletin({std::string(40, 'x')});
     EXPECT_EQ(data.Read("QUOTE.TXT"), now);
+    // Where QUOTE.ANS then fails, the held QUOTE.TXT is put back as it was, however it was
+    // replaced.
+    const std::string ans = data.Read("QUOTE.ANS").value_or("");
+    const RunResult failed = RunProgram(kGenerator, {data.dir()},
+                                        {.today = "03-05", .env = FailingRenameTo("QUOTE.ANS")});
+    EXPECT_EQ(failed.status, 253);
+    EXPECT_TRUE(ReportsFailure(failed.err, FatalError(2), "QUOTE.ANS"));
+    EXPECT_EQ(data.Read("QUOTE.TXT"), now);
+    EXPECT_EQ(data.Read("QUOTE.ANS"), ans);
     work.Write("release", "");
     const RunResult held = group.Wait(holder);
     ASSERT_EQ(held.status, 0);
@@ -301,6 +311,58 @@ TEST_F(WindowsTest, ABulletinHeldOpenIsReplacedOrWrittenOver) {
     EXPECT_EQ(read, AsConsoleOutput(sharing == "rwd" ? old : now));
     work.Remove("ready");
     work.Remove("release");
+    EXPECT_EQ(data.Names(),
+              (std::vector<std::string>{"QUOTE.ANS", "QUOTE.TXT", "ZK-BBS.DAT", "ZK-QUOTE.LST"}));
+  }
+}
+
+// A run removes what a killed run left beside the file it writes, but never a file that
+// another program holds open, as a run writing it does (MAKELST -o on one library twice):
+// that one stays, and goes with the first run after it is let go.
+TEST_F(WindowsTest, ARunRemovesOnlyLeftoversNoOneHolds) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string program;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"the generator's bulletin", "QUOTE.TXT", kGenerator, {"."}},
+      {"MAKELST's library",
+       "ZK-QUOTE.LST",
+       kMaker,
+       {"--from", "lines", "in.txt", "-o", "ZK-QUOTE.LST"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch data;
+    data.Write("ZK-QUOTE.LST", Quote(1, "One.") + Quote(2, "Two."));
+    data.Write("ZK-BBS.DAT", StateFileBytes("@0001", 1, 1, 1));
+    data.Write("in.txt", "A quote.\n");
+    const std::string held = std::string(c.file) + ".zk-a1b2c3";
+    const std::string stale = std::string(c.file) + ".zk-d4e5f6";
+    data.Write(held, "being written");
+    data.Write(stale, "left by a killed run");
+    ProgramGroup group;
+    const std::size_t holder =
+        group.Add(kHolder, {WindowsPath(data.Path(held)), "rwd", WindowsPath(work.Path("ready")),
+                            WindowsPath(work.Path("release"))});
+    group.Go();
+    for (int wait = 0; wait < 300 && !work.Exists("ready"); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(work.Exists("ready"));
+    const RunOptions options = {.cwd = data.dir(), .today = "03-05"};
+    const RunResult run = RunProgram(c.program, c.args, options);
+    work.Write("release", "");
+    EXPECT_EQ(group.Wait(holder).status, 0);
+    work.Remove("ready");
+    work.Remove("release");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(data.Exists(stale));
+    EXPECT_EQ(data.Read(held), "being written");
+    const RunResult after = RunProgram(c.program, c.args, options);
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_FALSE(data.Exists(held));
   }
 }
 

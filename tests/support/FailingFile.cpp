@@ -21,7 +21,8 @@
 //  - fchmod() of the new file written to replace the one ZKBBS_TEST_FAIL_FCHMOD names fails,
 //    and so does unlink() of the one ZKBBS_TEST_FAIL_UNLINK names;
 //  - renaming a file onto one that ZKBBS_TEST_FAIL_RENAME names fails, and the file stays where
-//    it was, as when the target is a mount point.
+//    it was, as when the target is a mount point; with ZKBBS_TEST_FAIL_RENAME_AFTER=N, the
+//    first N such renames succeed.
 // The programs themselves have no such option.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -248,7 +249,9 @@ extern "C" int rename(const char* from, const char* to) {
   static const auto realRename =
       reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
   const char* name = std::getenv("ZKBBS_TEST_FAIL_RENAME");
-  if (name != nullptr && NamesTheFile(to, name, false)) {
+  static long renames = 0;
+  if (name != nullptr && NamesTheFile(to, name, false) &&
+      ++renames > NumberFrom("ZKBBS_TEST_FAIL_RENAME_AFTER")) {
     errno = EBUSY;
     return -1;
   }

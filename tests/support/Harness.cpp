@@ -362,6 +362,7 @@ std::vector<std::string> FailingReadOnceOf(const std::string& name, long read, l
 }
 
 std::vector<std::string> FailingRenameTo(const std::string& name) {
+  if (UnderLauncher()) return {"ZKBBS_TEST_FAIL_RENAME=" + name};
   return {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE, "ZKBBS_TEST_FAIL_RENAME=" + name};
 }
 
