@@ -302,6 +302,13 @@ TEST_F(MakerTest, SummaryCountsWhatWasChanged) {
   EXPECT_EQ(run.err, "MAKELST: 2 quotes, 0001 to 0002, written to " + data.Path("out.lst") +
                          "\n"
                          "MAKELST: 1 line wrapped, 2 characters transliterated\n");
+  // A box pair that would read as UTF-8 makes the input read again: counted once all the same.
+  const RunResult again = Make({}, "\xE2\x94\x8C\xE2\x94\x90 wait\xE2\x80\xA6\n");
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "MAKELST: 1 quote, 0001, written to " + data.Path("out.lst") +
+                           "\n"
+                           "MAKELST: 0 lines wrapped, 1 character transliterated, 1 character set "
+                           "apart so as not to read as UTF-8\n");
 }
 
 // Characters without a form are counted apart from those transliterated, and so are the
@@ -346,6 +353,13 @@ TEST_F(MakerTest, TallEntriesAreLeftOut) {
   const RunResult more = Make({"--max-lines", "19"}, tall);
   EXPECT_EQ(more.status, 0);
   EXPECT_NE(more.out.find("line 19"), std::string::npos);
+
+  // An old library keeps its tall quotes, but for those taller than --max-lines named.
+  const RunResult lst = Make({"--from", "lst", "--max-lines", "3"},
+                             Quote(1, {"a", "b", "c"}) + Quote(2, {"a", "b", "c", "d"}));
+  EXPECT_EQ(lst.status, 1) << lst.err;
+  EXPECT_EQ(lst.out, Quote(1, {"a", "b", "c"}));
+  EXPECT_TRUE(lst.err.starts_with("MAKELST: in.txt:6: left out: taller than 3 lines\n")) << lst.err;
 }
 
 TEST_F(MakerTest, PlainLinesAreOneQuoteEach) {
@@ -1085,6 +1099,13 @@ const ConversionCase kConversionCases[] = {
      Quote(1, {"one"}) + Quote(2, {"two"}, " two") + Quote(3, {"three"}),
      "0 characters transliterated, 2 missing ~ lines added",
      "437"},
+    // A header of a number the rotation never shows is a header all the same.
+    {"MissingTerminatorBeforeZero",
+     {},
+     "@0001\r\none\r\n@0000\r\nzero\r\n~\r\n",
+     Quote(1, {"one"}) + Quote(2, {"zero"}),
+     "0 characters transliterated, 1 missing ~ line added",
+     "437"},
     // Every quote is kept: one taller than a screen too, unless --max-lines is named.
     {"TallQuoteKept",
      {},
@@ -1125,6 +1146,25 @@ const ConversionCase kConversionCases[] = {
      "\xFF\xFE\xA0\0\xA0\x25"s + Utf16(" note\r\n" + kLatin1Library, false).substr(2),
      " \xFF\xFE note\r\n" + kCp437Quote,
      "0 characters transliterated",
+     "437"},
+    {"Utf16BigEndianMarkNotWrittenAgain",
+     {"--encoding", "UTF-8"},
+     "\u25A0\u00A0 note\r\n@0001\r\none\r\n~\r\n",
+     " \xFE\xFF note\r\n" + Quote(1, {"one"}),
+     "0 characters transliterated",
+     "437"},
+    // Only a library's first bytes are read as a byte-order mark: later lines stay as they are.
+    {"MarkAfterTheStartKept",
+     {},
+     Quote(1, {"one"}) + "\xFF\xFE note\r\n",
+     Quote(1, {"one"}) + "\xFF\xFE note\r\n",
+     "0 characters transliterated",
+     nullptr},
+    {"Latin9",
+     {"--encoding", "latin9"},
+     "@0001\r\n\xA4 5\r\n~\r\n",
+     Quote(1, {"EUR 5"}),
+     "1 char",
      "437"},
     {"Cp866KeepsItsSize",
      {"--encoding", "CP866", "--codepage", "866"},
@@ -1182,6 +1222,8 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
       {"MissingLastTerminator", "@0001\r\none\r\n~\r\n@0002\r\ntwo\r\n", "437"},
       {"Utf8", kUtf8Library + "@0002\r\nna\u00EFve\r\n~\r\n", "437"},
       {"Utf8In866", "@0001\r\n\u0421\u044A\u0435\u0448\u044C\r\n~\r\n", "866"},
+      // Written in any other code page than 866, its words would be lost to "?".
+      {"Utf8WordsIn866", "@0001\r\n\u0421\u044A\u0435\u0448\u044C \u0436\u0435\r\n~\r\n", "866"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1234,6 +1276,11 @@ TEST_F(MakerTest, ConvertingTheLibraryInPlaceKeepsItOnAnyError) {
        "MAKELST: the system knows no encoding NO-SUCH-CODE to read ZK-QUOTE.LST in\n"},
       {"NotUtf8",
        with({"--encoding", "UTF-8"}),
+       {},
+       "MAKELST: ZK-QUOTE.LST is not UTF-8 (line 2), which --encoding names: nothing was "
+       "written\n"},
+      {"NotUtf8NamedUtf8",
+       with({"--encoding", "utf8"}),
        {},
        "MAKELST: ZK-QUOTE.LST is not UTF-8 (line 2), which --encoding names: nothing was "
        "written\n"},
