@@ -292,6 +292,17 @@ const LayoutCase kLayoutCases[] = {
                FlushRight("-- Someone with a rather long name, in a book whose title is"),
                FlushRight("thus: 1999: the year it came out, and a long time ago, now that"),
                FlushRight("we know")})},
+    // A word joined again at a hyphen is one word: not left alone on the last line either.
+    {"WordJoinedAtAHyphenNotAloneOnTheLastLine",
+     "Read:\nNobody ever claimed that it was a god, and none said it was not a circum-\n"
+     "stance.\n",
+     Quote(1, {"Read:", "Nobody ever claimed that it was a god, and none said it was not",
+               "a circum-stance."})},
+    // An attribution as wide as the box would touch its border: it is filled.
+    {"AttributionAsWideAsTheBoxFilled",
+     "x\n-- Someone with a rather long name, in a book whose title is these:\n",
+     Quote(1, {"x", FlushRight("-- Someone with a rather long name, in a book whose title"),
+               FlushRight("is these:")})},
 };
 
 class LayoutTest : public MakerTest, public ::testing::WithParamInterface<LayoutCase> {};
