@@ -255,6 +255,54 @@ const LayoutCase kLayoutCases[] = {
                "own, as he told it at dinner:",
                " - Dad, the computer did it, and it did it all by itself, while I", " was out.",
                "- Did it now?", "- It did."})},
+    // A word too long for any line is split where the line it starts can hold no more: less the
+    // blanks that keep a line of four digits from matching a number, and less a first line's
+    // indent.
+    {"NumberTooLongForAnyLineSplit", "Digits: " + std::string(66, '7') + "\n",
+     Quote(1, {"Digits:", "  " + std::string(64, '7'), "77"})},
+    {"IndentedWordTooLongForAnyLineSplit",
+     "\thttps://example.org/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/end and more words\n"
+     "at the margin from the second line on, as it is kept.\n",
+     Quote(1, {"        https://example.org/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/",
+               "end and more words at the margin from the second line on, as it", "is kept."})},
+    {"WordTooLongForAnyLineAmongOthers", "See " + std::string(80, 'x') + " for more.\n",
+     Quote(1, {"See", std::string(66, 'x'), std::string(14, 'x') + " for more."})},
+    // A dash alone at a line's end is a word of its own, not a word broken at a hyphen.
+    {"DashAloneAtALineEndStaysApart",
+     "He said it all along, all through the dinner and after it, and then -\n"
+     "and so he left us there.\n",
+     Quote(1, {"He said it all along, all through the dinner and after it, and",
+               "then - and so he left us there."})},
+    // Lines that start with a tilde or four digits are moved right, and so end a column
+    // sooner; an attribution's lines after its first are moved right by two blanks at least.
+    {"FilledLinesMovedRightStillEndAColumnShort",
+     "Read these:\n"
+     "~/.bashrc is read first, then ~/.profile and ~/.login, in order of the list.\n"
+     "\n"
+     " Read these:\n"
+     " 1999 was the year it came out, and a long time ago now that we do look at it.\n"
+     "\n"
+     "x\n"
+     "\t-- Someone with a rather long name, in a book whose title is thus:\n"
+     "\t   1999: the year it came out, and a long time ago, now that we know\n",
+     Quote(1, {"Read these:", " ~/.bashrc is read first, then ~/.profile and ~/.login, in order",
+               "of the list.", "",
+               " Read these:", "  1999 was the year it came out, and a long time ago now that we",
+               " do look at it.", "", "x",
+               FlushRight("-- Someone with a rather long name, in a book whose title is"),
+               FlushRight("thus: 1999: the year it came out, and a long time ago, now that"),
+               FlushRight("we know")})},
+    // A word joined again at a hyphen is one word: not left alone on the last line either.
+    {"WordJoinedAtAHyphenNotAloneOnTheLastLine",
+     "Read:\nNobody ever claimed that it was a god, and none said it was not a circum-\n"
+     "stance.\n",
+     Quote(1, {"Read:", "Nobody ever claimed that it was a god, and none said it was not",
+               "a circum-stance."})},
+    // An attribution as wide as the box would touch its border: it is filled.
+    {"AttributionAsWideAsTheBoxFilled",
+     "x\n-- Someone with a rather long name, in a book whose title is these:\n",
+     Quote(1, {"x", FlushRight("-- Someone with a rather long name, in a book whose title"),
+               FlushRight("is these:")})},
 };
 
 class LayoutTest : public MakerTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -270,30 +318,47 @@ TEST_P(LayoutTest, WritesTheLibrary) {
 INSTANTIATE_TEST_SUITE_P(Fortune, LayoutTest, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A paragraph longer than the words the fill weighs at once is balanced in parts: every word
-// comes out, in order, and no line reaches the border.
+// A paragraph longer than the words or the text the fill weighs at once is balanced in parts:
+// every word comes out, in order, no line reaches the border, and only the first line keeps
+// the first line's indent.
 TEST_F(MakerTest, AVeryLongParagraphKeepsEveryWord) {
-  std::string paragraph;
-  std::vector<std::string> words;
-  for (int k = 0; k < 5000; ++k) {
-    words.push_back(std::string(1 + k % 9, static_cast<char>('a' + k % 26)));
-    paragraph += words.back() + (k % 11 == 10 ? "\n" : " ");
-  }
-  const std::string library = Made({"--max-lines", "999"}, paragraph + "\n");
-  std::istringstream lines(library);
-  std::string line;
-  std::getline(lines, line);
-  std::size_t next = 0;
-  while (std::getline(lines, line) && line != "~\r") {
-    line.pop_back();  // the CR
-    EXPECT_LE(line.size(), 66u) << line;
-    std::istringstream inLine(line);
-    for (std::string word; inLine >> word; ++next) {
-      ASSERT_LT(next, words.size());
-      ASSERT_EQ(word, words[next]) << "word " << next;
+  const struct {
+    const char* name;
+    int words;
+    std::size_t longest;  // words are 1 to this many letters long
+    std::string indent;
+  } cases[] = {
+      {"more words than are weighed at once", 5000, 9, ""},
+      {"more text than is held at once", 800, 60, ""},
+      {"a first line's indent", 5000, 9, "    "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string paragraph = c.indent;
+    std::vector<std::string> words;
+    for (int k = 0; k < c.words; ++k) {
+      const std::size_t length = 1 + static_cast<std::size_t>(k) % c.longest;
+      words.push_back(std::string(length, static_cast<char>('a' + k % 26)));
+      paragraph += words.back() + (k % 11 == 10 ? "\n" : " ");
     }
+    const std::string library = Made({"--max-lines", "999"}, paragraph + "\n");
+    std::istringstream lines(library);
+    std::string line;
+    std::getline(lines, line);
+    std::size_t next = 0;
+    for (bool first = true; std::getline(lines, line) && line != "~\r"; first = false) {
+      line.pop_back();  // the CR
+      EXPECT_LE(line.size(), 66u) << line;
+      const std::string indent = first ? c.indent : "";
+      EXPECT_EQ(line.find_first_not_of(' '), indent.size()) << line;
+      std::istringstream inLine(line);
+      for (std::string word; inLine >> word; ++next) {
+        ASSERT_LT(next, words.size());
+        ASSERT_EQ(word, words[next]) << "word " << next;
+      }
+    }
+    EXPECT_EQ(next, words.size());
   }
-  EXPECT_EQ(next, words.size());
 }
 
 TEST_F(MakerTest, SummaryCountsWhatWasChanged) {
