@@ -111,80 +111,45 @@ __attribute__((target("avx2"))) const char* FindAvx2(const char* from, const cha
   return FindSlowly(at, end, bytes);
 }
 
-// Each place of the window at `at` where four bytes, each or a CR that no LF follows in its
-// place, may begin, and each Ctrl-Z: the bytes up to at + 68 are read.
-__attribute__((target("avx512f,avx512bw"))) std::uint64_t PlacesIn(const char* at,
-                                                                   std::string_view bytes) {
-  const __m512i cr = _mm512_set1_epi8('\r');
-  const __m512i lf = _mm512_set1_epi8('\n');
-  const __m512i x0 = _mm512_loadu_si512(at);
-  const __m512i x1 = _mm512_loadu_si512(at + 1);
-  const __m512i x2 = _mm512_loadu_si512(at + 2);
-  const __m512i x3 = _mm512_loadu_si512(at + 3);
-  const __m512i x4 = _mm512_loadu_si512(at + 4);
-  const __mmask64 first = _mm512_cmpeq_epi8_mask(x0, _mm512_set1_epi8(bytes[0]));
-  const __mmask64 second = _mm512_cmpeq_epi8_mask(x1, _mm512_set1_epi8(bytes[1]));
-  const __mmask64 cr1 = _mm512_cmpeq_epi8_mask(x1, cr);
-  const __mmask64 stops = _mm512_cmpeq_epi8_mask(x0, _mm512_set1_epi8(kCtrlZ));
-  const __mmask64 lf2 = _mm512_cmpeq_epi8_mask(x2, lf);
-  const __mmask64 lf3 = _mm512_cmpeq_epi8_mask(x3, lf);
-  const __mmask64 lf4 = _mm512_cmpeq_epi8_mask(x4, lf);
-  const __mmask64 from3 = _mm512_cmpeq_epi8_mask(x3, _mm512_set1_epi8(bytes[3])) |
-                          (_mm512_cmpeq_epi8_mask(x3, cr) & ~lf4);
-  const __mmask64 from2 = (_mm512_cmpeq_epi8_mask(x2, _mm512_set1_epi8(bytes[2])) & from3) |
-                          (_mm512_cmpeq_epi8_mask(x2, cr) & ~lf3);
-  return (first & ((second & from2) | (cr1 & ~lf2))) | stops;
-}
-
-// Whether `place`, in [from, end), holds a Ctrl-Z or may begin the bytes.
-bool IsPlace(const char* place, const char* from, const char* end, std::string_view bytes) {
-  return place >= from && place < end &&
-         (*place == kCtrlZ || (*place == bytes[0] && MayBeginAt(place, end, bytes)));
-}
-
-// Four bytes, 64 places at a time. Where no CR but that of a CR LF is near, a place is the
-// four bytes whole or a Ctrl-Z, found with few tests in every window however dense the text
-// is with numbers like the wanted one. A lone CR, which may cut the bytes short, has the
-// places it may cut, from one before the window to one after it, tried in full; each window
-// answers for the lone CRs from its third byte to the third after it, so that no place is
-// passed over and the first is found.
+// Four bytes, each or a CR that no LF follows in its place, 64 places at a time: a text dense
+// with numbers like the wanted one leaves only the real candidates to be tried. Fewer bytes
+// go as pairs, as with AVX2.
 __attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* from,
                                                                    const char* end,
                                                                    std::string_view bytes) {
   if (bytes.size() != 4) return FindAvx2(from, end, bytes);
-  if (end - from <= kReach) return FindSlowly(from, end, bytes);
-  // The first window answers for its lone CRs in full.
-  if (const char* found = TryEach(PlacesIn(from, bytes), from, end, bytes)) return found;
-  if (IsPlace(from + 64, from, end, bytes)) return from + 64;
   const __m512i cr = _mm512_set1_epi8('\r');
   const __m512i lf = _mm512_set1_epi8('\n');
-  const __m512i z = _mm512_set1_epi8(kCtrlZ);
   const __m512i b0 = _mm512_set1_epi8(bytes[0]);
   const __m512i b1 = _mm512_set1_epi8(bytes[1]);
   const __m512i b2 = _mm512_set1_epi8(bytes[2]);
   const __m512i b3 = _mm512_set1_epi8(bytes[3]);
-  const char* at = from + 64;
+  const __m512i z = _mm512_set1_epi8(kCtrlZ);
+  const char* at = from;
   for (; end - at > kReach; at += 64) {
     const __m512i x0 = _mm512_loadu_si512(at);
     const __m512i x1 = _mm512_loadu_si512(at + 1);
+    const __mmask64 first = _mm512_cmpeq_epi8_mask(x0, b0);
+    const __mmask64 cr1 = _mm512_cmpeq_epi8_mask(x1, cr);
+    const __mmask64 second = _mm512_cmpeq_epi8_mask(x1, b1);
+    const __mmask64 stops = _mm512_cmpeq_epi8_mask(x0, z);
+    if (((first & (second | cr1)) | stops) == 0) continue;  // the common case: not even a pair
     const __m512i x2 = _mm512_loadu_si512(at + 2);
     const __m512i x3 = _mm512_loadu_si512(at + 3);
-    const __mmask64 pairs = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(x0, b0), x1, b1);
-    const __mmask64 stops = _mm512_cmpeq_epi8_mask(x0, z);
-    const __mmask64 loneCrs = _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(x2, cr), x3, lf);
-    if ((pairs | stops | loneCrs) == 0) continue;  // the common case
-    if (loneCrs == 0) {
-      const __mmask64 whole =
-          _mm512_mask_cmpeq_epi8_mask(_mm512_mask_cmpeq_epi8_mask(pairs, x2, b2), x3, b3);
-      if ((whole | stops) != 0) return at + __builtin_ctzll(whole | stops);
-      continue;
-    }
-    if (IsPlace(at - 1, from, end, bytes)) return at - 1;
-    if (const char* found = TryEach(PlacesIn(at, bytes), at, end, bytes)) return found;
-    if (IsPlace(at + 64, from, end, bytes)) return at + 64;
+    const __m512i x4 = _mm512_loadu_si512(at + 4);
+    const __mmask64 lf2 = _mm512_cmpeq_epi8_mask(x2, lf);
+    const __mmask64 lf3 = _mm512_cmpeq_epi8_mask(x3, lf);
+    const __mmask64 lf4 = _mm512_cmpeq_epi8_mask(x4, lf);
+    // Each byte in its place, or a CR that no LF follows cutting the rest off.
+    const __mmask64 from3 =
+        _mm512_cmpeq_epi8_mask(x3, b3) | (_mm512_cmpeq_epi8_mask(x3, cr) & ~lf4);
+    const __mmask64 from2 =
+        (_mm512_cmpeq_epi8_mask(x2, b2) & from3) | (_mm512_cmpeq_epi8_mask(x2, cr) & ~lf3);
+    const __mmask64 rest = (first & ((second & from2) | (cr1 & ~lf2))) | stops;
+    if (rest == 0) continue;
+    if (const char* found = TryEach(rest, at, end, bytes)) return found;
   }
-  // The place before the rest may be cut by a lone CR that no window answered for.
-  return FindSlowly(at - 1, end, bytes);
+  return FindSlowly(at, end, bytes);
 }
 
 const CandidateFinder kFinders[] = {
