@@ -19,18 +19,25 @@ int LastBit(std::uint64_t bits) {
   return 63 - __builtin_clzll(bits);
 }
 
-// Without the instruction for it, which not every x86-64 has, the compiler's own count of
-// bits would come from a library that the programs do not load.
-std::uint64_t CountBits(std::uint64_t bits) {
-  bits -= (bits >> 1) & 0x5555555555555555u;
-  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-  return (bits * 0x0101010101010101u) >> 56;
-}
+// How many bits are set: with the instruction for it where the processor has it, which not
+// every x86-64 has; the compiler's own count would come from a library that the programs do
+// not load.
+struct CountedInSoftware {
+  static std::uint64_t Bits(std::uint64_t bits) { return byte_masks::CountBits(bits); }
+};
 
-}  // namespace
+#if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
+#define ZK_COUNT_INSTRUCTION 1
+struct CountedByInstruction {
+  [[gnu::always_inline]] static std::uint64_t Bits(std::uint64_t bits) {
+    return static_cast<std::uint64_t>(__builtin_popcountll(bits));
+  }
+};
+#endif
 
-PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& taker) {
+template <typename Counted>
+[[gnu::always_inline]] inline PlainLines Count(const char* from, const char* end,
+                                               const LineTaker& taker) {
   constexpr auto kPiece = static_cast<std::ptrdiff_t>(kPieceSize);
   PlainLines run;
   const char* lineStart = from;
@@ -129,20 +136,20 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
       }
       std::size_t length = static_cast<std::size_t>(lf - oddStart);
       if (length > 0 && oddStart[length - 1] == '\r') --length;
-      if (!taker.take(taker.context, oddStart, length, run.lines + CountBits(ended))) break;
+      if (!taker.take(taker.context, oddStart, length, run.lines + Counted::Bits(ended))) break;
       takenUntil = lf + 1;
       odd = after != 0 ? odd & ~Low(static_cast<std::size_t>(lf - at) + 1) : 0;
       oddStart = nullptr;
     }
     if (oddStart != nullptr) {
       if (oddStart > at) {
-        run.lines += CountBits(lfs & Low(static_cast<std::size_t>(oddStart - at)));
+        run.lines += Counted::Bits(lfs & Low(static_cast<std::size_t>(oddStart - at)));
         run.pieces += morePieces;
       }
       lineStart = oddStart;
       break;
     }
-    run.lines += count == kWindow ? masks.lineEnds : CountBits(lfs);
+    run.lines += count == kWindow ? masks.lineEnds : Counted::Bits(lfs);
     run.pieces += morePieces;
     if (lfs != 0) {
       lineStart = at + LastBit(lfs) + 1;
@@ -154,4 +161,29 @@ PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& t
   run.stop = lineStart;
   run.pieces += run.lines;
   return run;
+}
+
+#if defined(ZK_COUNT_INSTRUCTION)
+
+__attribute__((target("popcnt"))) PlainLines CountByInstruction(const char* from, const char* end,
+                                                                const LineTaker& taker) {
+  return Count<CountedByInstruction>(from, end, taker);
+}
+
+bool HasCountInstruction() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt");
+}
+
+const bool kHasCountInstruction = HasCountInstruction();
+
+#endif
+
+}  // namespace
+
+PlainLines CountPlainLines(const char* from, const char* end, const LineTaker& taker) {
+#if defined(ZK_COUNT_INSTRUCTION)
+  if (kHasCountInstruction) return CountByInstruction(from, end, taker);
+#endif
+  return Count<CountedInSoftware>(from, end, taker);
 }

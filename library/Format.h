@@ -7,8 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "library/QuoteNumber.h"
+#include "platform/ByteMasks.h"
 
 // The numbers four digits can hold.
 constexpr int kNumbers = 10000;
@@ -81,19 +83,25 @@ class QuestionMarkWords {
  public:
   void Feed(const char* text, std::size_t size) {
     const char* const end = text + size;
-    if (std::find(text, end, '?') != end) {
+    if (size == 0) return;
+    if (std::memchr(text, '?', size) != nullptr) {
       for (; text != end; ++text) Step(static_cast<unsigned char>(*text));
       return;
     }
-    // No question mark: the word still open ends as it does, and every word after it is
-    // another, counted at its start in a pass the compiler makes vector code of.
-    for (; text != end && inWord_; ++text) Step(static_cast<unsigned char>(*text));
+    // No question mark: the word still open goes on to the first blank, where it ends as it
+    // does, and every word after it is another, counted at its start a window at a time.
+    if (inWord_) {
+      const auto* blank = static_cast<const char*>(std::memchr(text, ' ', size));
+      const char* const stop = blank != nullptr ? blank : end;
+      for (; punctuationOnly_ && text != stop; ++text)
+        punctuationOnly_ = IsPunctuation(static_cast<unsigned char>(*text));
+      if (blank == nullptr) return;
+      EndWord();
+      text = blank + 1;
+    }
     const auto rest = static_cast<std::size_t>(end - text);
     if (rest == 0) return;
-    std::uint64_t starts = text[0] != ' ';
-    for (std::size_t k = 1; k < rest; ++k)
-      starts += static_cast<std::uint64_t>((text[k] != ' ') & (text[k - 1] == ' '));
-    others_ += starts;
+    others_ += WordStarts(text, rest);
     if (text[rest - 1] != ' ') {
       --others_;  // the last is still open
       inWord_ = true;
@@ -106,6 +114,22 @@ class QuestionMarkWords {
   bool Mostly() const { return marks() >= 2 && marks() > words() - marks(); }
 
  private:
+  // The words that start in `size` bytes, the first of which follows a blank, a window of 64
+  // bytes at a time: a byte other than a blank after a blank.
+  static std::uint64_t WordStarts(const char* text, std::size_t size) {
+    std::uint64_t starts = 0;
+    std::uint64_t blankBefore = 1;
+    for (std::size_t at = 0; at < size; at += byte_masks::kWindow) {
+      char window[byte_masks::kWindow];
+      const std::size_t take = std::min(size - at, byte_masks::kWindow);
+      std::memset(window + take, ' ', byte_masks::kWindow - take);  // blanks start nothing
+      std::memcpy(window, text + at, take);
+      const std::uint64_t blanks = byte_masks::Window(window).Equal(' ');
+      starts += byte_masks::CountBits(~blanks & (blanks << 1 | blankBefore));
+      blankBefore = blanks >> 63;
+    }
+    return starts;
+  }
   static bool IsPunctuation(unsigned char c) {
     const bool letterOrDigit = (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
     return c > ' ' && c < 0x7F && !letterOrDigit;

@@ -15,6 +15,15 @@ namespace byte_masks {
 
 constexpr std::size_t kWindow = 64;
 
+// How many bits are set. Without the instruction for it, which not every x86-64 has, the
+// compiler's own count would come from a library that the programs do not load.
+constexpr std::uint64_t CountBits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return (bits * 0x0101010101010101u) >> 56;
+}
+
 // The low `count` bits set, all 64 for a count of 64 or more.
 constexpr std::uint64_t Low(std::size_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;

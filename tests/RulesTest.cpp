@@ -431,6 +431,15 @@ const FindingCase kFindingCases[] = {
     {"QuestionMarksOverPieces",
      "@0001\n" + Repeated(12, "ab ") + Repeated(12, "?? ") + "??,,\n~\n",
      {{2, kLong, 76, 1}, {2, kQuestionMarks, 13, 1}}},
+    // The second piece, without a question mark, ends the open word "??x" as no word of them.
+    {"QuestionMarksWordEndsInAPieceWithout",
+     "@0001\n" + Repeated(10, "ab ") + Repeated(14, "?? ") + "??x yz\n~\n",
+     {{2, kLong, 78, 1}, {2, kQuestionMarks, 14, 1}}},
+    // A word starts at byte 64 of a piece without a question mark: 22 words to 22 of them,
+    // which are not the most.
+    {"QuestionMarksAfterAWordAtByte64",
+     "@0001\n" + Repeated(21, "ab ") + " efghijklm " + Repeated(22, "?? ") + "\n~\n",
+     {{2, kLong, 140, 1}}},
 };
 
 class FindingTest : public ::testing::TestWithParam<FindingCase> {};
