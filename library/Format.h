@@ -106,6 +106,9 @@ class QuestionMarkWords {
       --others_;  // the last is still open
       inWord_ = true;
       hasMark_ = false;
+      punctuationOnly_ = true;
+      for (const char* at = end; punctuationOnly_ && at != text && at[-1] != ' '; --at)
+        punctuationOnly_ = IsPunctuation(static_cast<unsigned char>(at[-1]));
     }
   }
   // The words of question marks and the others, the line's last word included.

@@ -20,6 +20,12 @@ using namespace std::string_literals;
 const std::string kChecker = ZKBBS_CHECKLST_EXE;
 const std::string kOne = "@0001\nquote one\n~\n";
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int k = 0; k < times; ++k) text += piece;
+  return text;
+}
+
 struct Expected {
   int line;
   std::string says;  // a part of the finding's text
@@ -149,6 +155,11 @@ const FindingCase kFindingCases[] = {
     {"TwoWordsOfQuestionMarksAreTooMany",
      "@0001\n- ???? ??\n~\n",
      {{2, "mostly question marks (2 of its 3 words"}}},
+    // A word with letters that runs on from a piece without a mark into one with a mark.
+    {"WordOfLettersAcrossPieces",
+     "@0001\n" + Repeated("ab ", 11) + Repeated("?? ", 13) + "! " + std::string(69, 'c') + " abcd" +
+         "? " + Repeated("?? ", 30) + "\n~\n",
+     {{2, "characters long"}, {2, "mostly question marks (43 of its 57 words"}}},
     // More marks than characters, but one word of them: text, as MAKELST keeps it.
     {"QuestionMarksInAWord",
      "@0001\n[1:3" + std::string(20, '?') +
