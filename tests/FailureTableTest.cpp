@@ -386,6 +386,18 @@ TEST(FailureTableTest, TheMaker) {
                 "in.txt",
                 2,
                 std::strerror(EIO)},
+               // A duplicate is told by reading back the quote it may repeat.
+               {"what was written cannot be read back",
+                [&](const Scratch& data) {
+                  data.Write("in.txt", "A quote.\n%\nA quote.\n");
+                  OldFile(data, "out.lst");
+                },
+                toLibrary,
+                {.env = Seam({"ZKBBS_TEST_FAIL_PREAD=out.lst"})},
+                "out.lst",
+                2,
+                std::strerror(EIO),
+                [](const Scratch& data) { OldFileKept(data, "out.lst"); }},
                {"the new library cannot get its mode",
                 quotes,
                 toLibrary,

@@ -483,6 +483,9 @@ TEST_F(MakerTest, FilesInOffFoldersAreLeftOutUnlessAsked) {
   data.MakeDir("notes");
   data.Write("notes/off", "note\n");
   data.Write("off/old.lst", "@0007\nold\n~\n");
+  std::string tall = "short\n%\n";  // and a quote too tall for the box
+  for (int k = 0; k < 19; ++k) tall += "x\n";
+  data.Write("off/tall.txt", tall);
   const std::string offLine = "MAKELST: left out: ";
   const std::string mayOffend = " in folders named off, which may offend; --offensive takes them\n";
   const struct {
@@ -499,6 +502,10 @@ TEST_F(MakerTest, FilesInOffFoldersAreLeftOutUnlessAsked) {
        {"es/off/grosero.txt", "./mild.txt", "off/rude.txt"},
        Quote(1, {"mild"}),
        offLine + "3 quotes of 2 files" + mayOffend},
+      {"a quote too tall there",
+       {"mild.txt", "off/tall.txt"},
+       Quote(1, {"mild"}),
+       offLine + "2 quotes of 1 file" + mayOffend},
       {"asked for",
        {"--offensive", "mild.txt", "off/rude.txt"},
        Quote(1, {"mild"}) + Quote(2, {"rude"}) + Quote(3, {"ruder"}),
@@ -537,6 +544,13 @@ TEST_F(MakerTest, FilesInOffFoldersAreLeftOutUnlessAsked) {
 TEST_F(MakerTest, DuplicatesAreWrittenOnce) {
   const std::string wrapped = "The quick brown fox jumps over the lazy dog and runs far away to";
   const std::string filled = "The quick brown fox jumps over the lazy dog and runs far away";
+  std::vector<std::string> longLines;  // some 6 KB of text, each line another
+  std::string longText;
+  for (int k = 0; k < 100; ++k) {
+    longLines.push_back("line " + std::to_string(k) +
+                        " of a quote that runs to many lines of text");
+    longText += longLines.back() + "\n";
+  }
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -576,6 +590,22 @@ TEST_F(MakerTest, DuplicatesAreWrittenOnce) {
        "@0001\nx0009\n~\n@0002\nx0009\n~\n@0003\n x0009\n~\n",
        Quote(1, {" x0009"}) + Quote(2, {" x0009"}) + Quote(3, {" x0009"}),
        "MAKELST: 1 quote has the same text as one before; --from lst keeps every quote\n"},
+      // Quote 0001's line is moved right, as 0002 comes after it; 0002's own is not.
+      {"a library's line moved for its number alone",
+       {"--from", "lst"},
+       "@0001\nx0002\n~\n@0002\nx0002\n~\n",
+       Quote(1, {" x0002"}) + Quote(2, {"x0002"}),
+       "MAKELST: 1 quote has the same text as one before; --from lst keeps every quote\n"},
+      {"from another first number",
+       {"--start", "5"},
+       "one\n%\ntwo\n%\none\n",
+       Quote(5, {"one"}) + Quote(6, {"two"}),
+       "MAKELST: left out: 1 duplicate, the same text as a quote written before\n"},
+      {"a text longer than a piece read back",
+       {"--max-lines", "200"},
+       longText + "%\n" + longText,
+       Quote(1, longLines),
+       "MAKELST: left out: 1 duplicate, the same text as a quote written before\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -611,6 +641,19 @@ TEST_F(MakerTest, ShuffleDrawsEveryNumberPastDuplicates) {
   EXPECT_EQ(written.size(), 9999u);
   EXPECT_NE(run.err.find("MAKELST: 9999 quotes, 0001 to 9999, written to "), std::string::npos)
       << run.err;
+}
+
+// A draw reads the inputs again, but a quote left out for a fault of its own is named once.
+TEST_F(MakerTest, ShuffleNamesAQuoteLeftOutOnce) {
+  std::string input;
+  for (int k = 0; k < 10000; ++k) input += "quote " + std::to_string(k) + "\n%\n";
+  for (int k = 0; k < 19; ++k) input += "tall\n";
+  const RunResult run = Make({"--shuffle=3"}, input);
+  EXPECT_EQ(run.status, 1);
+  const std::string named = "MAKELST: in.txt:20001: left out: taller than 18 lines\n";
+  const std::size_t at = run.err.find(named);
+  EXPECT_NE(at, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(named, at + 1), std::string::npos) << run.err;
 }
 
 // Text that is not UTF-8: in the encoding named, or UTF-16 with its byte-order mark, is

@@ -368,6 +368,7 @@ TEST(DuplicatesTest, TheTextWrittenIsReadBackByteForByte) {
   EXPECT_TRUE(holds(1, {"one", "two"}));
   EXPECT_FALSE(holds(1, {"one"}));  // a quote that starts another is not it
   EXPECT_FALSE(holds(0, {"one", "two"}));
+  EXPECT_TRUE(holds(1, {"one", "two"}));  // a longer text read against it is no failure
   EXPECT_FALSE(holds(1, {"one", "twO"}));
   EXPECT_FALSE(holds(0, {"on"}));
   writer.BeginReadBack(0);

@@ -9,6 +9,8 @@
 //    and the reads after it go on, as a disk that fails now and then does; with
 //    ZKBBS_TEST_FAIL_READ_OPENING=K as well, only in the K-th opening;
 //  - reading standard input fails where ZKBBS_TEST_FAIL_READ_STDIN is set;
+//  - reading back at an offset (pread) from the file that ZKBBS_TEST_FAIL_PREAD names, or from
+//    the new file written to replace it, fails;
 //  - fstat() of the file that ZKBBS_TEST_FAIL_FSTAT names fails, and leaves the mode of a
 //    directory in its buffer;
 //  - opening the file that ZKBBS_TEST_FAIL_OPEN names fails with an I/O error; with
@@ -169,6 +171,16 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
     --readsLeft;
   }
   return realRead(fd, buffer, size);
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+  static const auto realPread =
+      reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(dlsym(RTLD_NEXT, "pread"));
+  if (IsTheFileToFail(fd, "ZKBBS_TEST_FAIL_PREAD")) {
+    errno = EIO;
+    return -1;
+  }
+  return realPread(fd, buffer, size, offset);
 }
 
 extern "C" int fstat(int fd, struct stat* status) {
