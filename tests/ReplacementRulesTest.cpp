@@ -222,6 +222,8 @@ TEST_F(ReplacementRulesTest, ALinkedFileIsNamedAsGiven) {
   EXPECT_TRUE(ReportsFailures(
       run.err, {{"ZK-BBS: cannot put back ", "QUOTE.TXT"}, {FatalError(2), "QUOTE.ANS"}}));
   EXPECT_EQ(State(), kOldState);
+  // The old QUOTE.TXT that could not be put back is not left beside its target either.
+  ExpectNoLeftovers();
 
   data.Remove("ans/real.txt");
   data.Write("ans/real.txt", AnsBulletin({"forty-one"}));
