@@ -222,6 +222,8 @@ TEST_F(ReplacementRulesTest, ALinkedFileIsNamedAsGiven) {
   EXPECT_TRUE(ReportsFailures(
       run.err, {{"ZK-BBS: cannot put back ", "QUOTE.TXT"}, {FatalError(2), "QUOTE.ANS"}}));
   EXPECT_EQ(State(), kOldState);
+  // The old QUOTE.TXT that could not be put back is not left beside its target either.
+  ExpectNoLeftovers();
 
   data.Remove("ans/real.txt");
   data.Write("ans/real.txt", AnsBulletin({"forty-one"}));
@@ -321,10 +323,14 @@ TEST_F(ReplacementRulesTest, PipesAndDevicesNeverHoldTheRun) {
     const RunResult run = Generate("03-05");
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(std::string(c.file) + ": "), std::string::npos) << run.err;
+    // The library and the state are refused with the programs' own reason, on every system.
+    const std::string refused = std::string(c.file) + ": Not an ordinary file (a pipe or a device)";
     if (std::string_view(c.file) == "ZK-QUOTE.LST") {
+      EXPECT_NE(run.err.find(refused), std::string::npos) << run.err;
       EXPECT_EQ(State(), kOldState);
       const RunResult check = RunProgram(kChecker, {data.dir()}, {});
       EXPECT_EQ(check.status, 2) << check.err;
+      EXPECT_NE(check.err.find(refused), std::string::npos) << check.err;
     } else if (std::string_view(c.file) == "QUOTE.TXT") {
       EXPECT_EQ(State(), kOldState);
       EXPECT_EQ(Ans(), AnsBulletin({"forty-one"}));
@@ -332,8 +338,11 @@ TEST_F(ReplacementRulesTest, PipesAndDevicesNeverHoldTheRun) {
       const RunResult show = RunProgram(kViewer, {data.dir()}, {});
       EXPECT_EQ(show.status, 1);
       EXPECT_TRUE(ReportsFailure(show.err, "\nZK-BBS.DAT file could not be read!\n", "ZK-BBS.DAT"));
+      EXPECT_NE(run.err.find(refused), std::string::npos) << run.err;
+      EXPECT_NE(show.err.find(refused), std::string::npos) << show.err;
       const RunResult check = RunProgram(kChecker, {data.dir()}, {});
       EXPECT_EQ(check.status, 2);
+      EXPECT_NE(check.err.find(refused), std::string::npos) << check.err;
     }
     data.Remove(c.file);
   }

@@ -4,7 +4,10 @@
 // spelled, and a bulletin that another program holds open. Natively these are skipped.
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/Generator.h"
 #include "tests/support/Tools.h"
@@ -314,6 +317,31 @@ TEST_F(WindowsTest, ABulletinHeldOpenIsReplacedOrWrittenOver) {
     EXPECT_EQ(data.Names(),
               (std::vector<std::string>{"QUOTE.ANS", "QUOTE.TXT", "ZK-BBS.DAT", "ZK-QUOTE.LST"}));
   }
+}
+
+// The copy of the old QUOTE.TXT that puts it back where QUOTE.ANS fails is on the disk before
+// the new one takes its place: where it cannot be put there, the run fails and leaves both
+// bulletins and the state as they were, and nothing beside them.
+TEST_F(WindowsTest, AKeptCopyThatCannotBePutOnTheDiskFailsTheRun) {
+  Scratch data;
+  data.Write("ZK-QUOTE.LST", Quote(1, "One.") + Quote(2, "Two.") + Quote(3, "Three."));
+  data.Write("ZK-BBS.DAT", StateFileBytes("@0000", 1, 1, 1));
+  ASSERT_EQ(RunProgram(kGenerator, {data.dir()}, {.today = "03-04"}).status, 0);
+  const auto before = [&data] {
+    return std::vector<std::optional<std::string>>{data.Read("QUOTE.TXT"), data.Read("QUOTE.ANS"),
+                                                   data.Read("ZK-BBS.DAT")};
+  };
+  const auto old = before();
+  // The first flush beside QUOTE.TXT is the new bulletin's, the second the copy's.
+  const RunResult run =
+      RunProgram(kGenerator, {data.dir()},
+                 {.today = "03-05",
+                  .env = {"ZKBBS_TEST_FAIL_FLUSH=QUOTE.TXT", "ZKBBS_TEST_FAIL_FLUSH_AFTER=1"}});
+  EXPECT_EQ(run.status, 254);
+  EXPECT_TRUE(ReportsFailure(run.err, FatalError(1), "QUOTE.TXT"));
+  EXPECT_EQ(before(), old);
+  EXPECT_EQ(data.Names(),
+            (std::vector<std::string>{"QUOTE.ANS", "QUOTE.TXT", "ZK-BBS.DAT", "ZK-QUOTE.LST"}));
 }
 
 // A run removes what a killed run left beside the file it writes, but never a file that

@@ -1,8 +1,10 @@
 // Linked into the Windows test build of the generator, it makes the replacement of one named
 // file fail, as the rename preloaded into the programs of this machine's build does
 // (FailingFile.cpp): moving or replacing a file onto one that ZKBBS_TEST_FAIL_RENAME names
-// fails with a write fault, and the file stays where it was. The programs call the system
-// through its import table, whose entries for MoveFileExW and ReplaceFileW are defined here in
+// fails with a write fault, and the file stays where it was; so does a flush of a file written
+// beside the one ZKBBS_TEST_FAIL_FLUSH names (see FailingFlush()). The programs call the system
+// through its import table, whose entries for MoveFileExW, ReplaceFileW and FlushFileBuffers
+// are defined here in
 // place of those of the system's import library; every other call goes to the system. The
 // shipped programs have no such seam.
 #include <windows.h>
@@ -13,10 +15,9 @@
 
 namespace {
 
-// Whether the last name of `target` is the one the variable gives, or the new file written
-// beside it.
-bool IsTheFileToFail(const wchar_t* target) {
-  const char* name = std::getenv("ZKBBS_TEST_FAIL_RENAME");
+// Whether the last name of `target` is the one `variable` gives, or a file written beside it.
+bool IsTheFileToFail(const wchar_t* target, const char* variable = "ZKBBS_TEST_FAIL_RENAME") {
+  const char* name = std::getenv(variable);
   if (name == nullptr || target == nullptr) return false;
   const wchar_t* last = target;
   for (const wchar_t* c = target; *c != L'\0'; ++c)
@@ -52,9 +53,26 @@ BOOL WINAPI FailingReplace(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup
   return FALSE;
 }
 
+// The flushes of the file ZKBBS_TEST_FAIL_FLUSH names and of those beside it fail after the
+// first ZKBBS_TEST_FAIL_FLUSH_AFTER of them: with 1, the copy of the old QUOTE.TXT kept after
+// the new one was written.
+BOOL WINAPI FailingFlush(HANDLE file) {
+  static const auto flush = System<decltype(&FlushFileBuffers)>("FlushFileBuffers");
+  static long flushes = 0;
+  wchar_t path[MAX_PATH];
+  const char* after = std::getenv("ZKBBS_TEST_FAIL_FLUSH_AFTER");
+  if (GetFinalPathNameByHandleW(file, path, MAX_PATH, 0) == 0 ||
+      !IsTheFileToFail(path, "ZKBBS_TEST_FAIL_FLUSH") ||
+      ++flushes <= (after == nullptr ? 0 : std::atol(after)))
+    return flush(file);
+  SetLastError(ERROR_WRITE_FAULT);
+  return FALSE;
+}
+
 }  // namespace
 
 extern "C" {
 decltype(&MoveFileExW) __imp_MoveFileExW = FailingMove;
 decltype(&ReplaceFileW) __imp_ReplaceFileW = FailingReplace;
+decltype(&FlushFileBuffers) __imp_FlushFileBuffers = FailingFlush;
 }
