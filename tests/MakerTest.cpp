@@ -335,7 +335,7 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
        {"--encoding=CP1252"},
        "Caf\xE9 cr\xE8me \x85\n",
        Quote(1, {"Caf\x82 cr\x8Ame ..."})},
-      {"ISO-8859-3", {"--encoding", "ISO-8859-3"}, "A\xF8o\n", Quote(1, {"Ago"})},
+      {"ISO-8859-3", {"--encoding", "ISO-8859-3"}, "A\xF8o\n", Quote(1, {"Agho"})},
       {"UTF-16 LE",
        {},
        std::string("\xFF\xFE"
@@ -446,6 +446,32 @@ TEST_F(MakerTest, LibrariesInTheCodePagesOfOtherLanguages) {
                                     : c.letters + " " + (c.stroke == "L" ? "L" : "\u0141");
     EXPECT_NE(shown.out.find(letters + "EUR?"), std::string::npos) << shown.out;
     EXPECT_EQ(Made({"--from", "lst", "--codepage", page}, library), library);
+  }
+}
+
+// A letter the code page lacks becomes one it has that looks the same, before any "?"; and
+// Esperanto's letters with a circumflex take the h of the language's own fallback.
+TEST_F(MakerTest, LettersThatLookAlikeAndEsperantosFallback) {
+  struct Case {
+    const char* page;
+    std::string letters;  // UTF-8
+    std::string bytes;    // in the code page
+  };
+  const Case cases[] = {
+      {"866", "\u0406\u0432\u0430\u043D \u0456 \u0407\u0436\u0430\u043A \u0491",
+       "I\xA2\xA0\xAD i \xF4\xA6\xA0\xAA \xA3"},
+      {"866", "\u0408\u0430\u0458 \u0405\u0455", "J\xA0j Ss"},
+      {"852", "\u0218i \u021Bar\u0103", "\xB8i \xEE" "ar\xC7"},
+      {"437", "A\u011Do \u0108u \u0109iu \u015Dan\u011Do \u0125oro \u0135a\u016Dde \u016C",
+       "Agho Chu chiu shangho hhoro jhaude U"},
+      {"737", "5 \u00B5m \u2126", "5 \xA3m \x97"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const RunResult run = Make({"--codepage", c.page}, c.letters + "\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Quote(1, {c.bytes}));
+    EXPECT_EQ(run.err.find("written as ?"), std::string::npos) << run.err;
   }
 }
 
