@@ -17,8 +17,10 @@ class Entry {
   void Begin(std::uint64_t firstLine, int maxLines);
   // A line as laid out; empty lines count only once text follows them.
   void Store(const char* line, std::size_t size);
-  // The quote ends; `drawn` where the layout found it drawn wider than the box.
-  EndedQuote End(bool drawn);
+  // The quote ends; `drawn` where the layout found it drawn wider than the box. `marks` are
+  // the "?" written in it for characters the code page lacks, `letters` the letters written
+  // as themselves or transliterated.
+  EndedQuote End(bool drawn, std::uint64_t marks = 0, std::uint64_t letters = 0);
   void Write(int number, LibraryWriter& out) const;
 
   bool open() const { return open_; }
@@ -33,7 +35,7 @@ class Entry {
   std::uint64_t firstLine_ = 0;
   int maxLines_ = 0;
   bool tooTall_ = false;
-  bool mostlyQuestionMarks_ = false;
+  bool mostlyQuestionMarks_ = false;  // a line is, by the rule the checker reads it with
   int lines_ = 0;
   int emptyAfter_ = 0;  // empty lines after the last one, kept only if text follows
   std::array<char, kMaxQuoteLines * kBoxWidth> text_;

@@ -27,6 +27,7 @@ bool EntrySplitter::LineStart(const char* bytes, std::size_t size, std::uint64_t
 
 void EntrySplitter::BeginEntry(std::uint64_t lineNumber) {
   entry_.Begin(lineNumber, options_->maxLines);
+  quoteMarks_ = quoteLetters_ = 0;
   composer_.ClearDrawn();
 }
 
@@ -38,7 +39,7 @@ void EntrySplitter::BeginLine() {
 
 bool EntrySplitter::EndLine() {
   if (!inLine_) return false;
-  if (decoder_.InSequence()) PutCodePoint('?');  // a sequence cut off by the line's end
+  if (decoder_.InSequence()) PutMissing();  // a sequence cut off by the line's end
   composer_.EndLine();
   inLine_ = false;
   return options_->from == InputFormat::kLines && entry_.open();
@@ -46,7 +47,7 @@ bool EntrySplitter::EndLine() {
 
 EndedQuote EntrySplitter::End() {
   composer_.EndQuote();
-  return entry_.End(composer_.drawn());
+  return entry_.End(composer_.drawn(), quoteMarks_, quoteLetters_);
 }
 
 void EntrySplitter::Feed(const char* bytes, std::size_t size) {
@@ -58,10 +59,12 @@ void EntrySplitter::Feed(const char* bytes, std::size_t size) {
     return;
   }
   for (; at != end; ++at) {
-    if (*at < 0x80 && !decoder_.InSequence())
+    if (*at < 0x80 && !decoder_.InSequence()) {
+      quoteLetters_ += static_cast<unsigned>((*at | 0x20) - 'a') < 26u;
       composer_.Put(*at);
-    else
+    } else {
       FeedUtf8(*at);
+    }
   }
 }
 
@@ -69,11 +72,20 @@ void EntrySplitter::Feed(const char* bytes, std::size_t size) {
 void EntrySplitter::FeedUtf8(unsigned char c) {
   std::int32_t result = decoder_.Feed(c);
   if (result == Utf8Decoder::kCut) {
-    PutCodePoint('?');
+    PutMissing();
     result = decoder_.Feed(c);
   }
   if (result == Utf8Decoder::kMore) return;
-  PutCodePoint(result >= 0 ? static_cast<std::uint32_t>(result) : '?');
+  if (result >= 0)
+    PutCodePoint(static_cast<std::uint32_t>(result));
+  else
+    PutMissing();
+}
+
+// Bytes that are no character: a "?" of MAKELST's own, as for one the code page lacks.
+void EntrySplitter::PutMissing() {
+  ++quoteMarks_;
+  composer_.Put('?');
 }
 
 void EntrySplitter::PutCodePoint(std::uint32_t codePoint) {
@@ -81,6 +93,11 @@ void EntrySplitter::PutCodePoint(std::uint32_t codePoint) {
   Encoder::Form form = Encoder::Form::kItself;
   const int size = encoder_.Encode(codePoint, bytes, form);
   if (form == Encoder::Form::kTransliterated) ++transliterated_;
-  if (form == Encoder::Form::kQuestionMark) ++questionMarks_;
+  if (form == Encoder::Form::kQuestionMark) {
+    ++questionMarks_;
+    ++quoteMarks_;
+  } else if (codePoint >= 0xC0 || ((codePoint | 0x20) >= 'a' && (codePoint | 0x20) <= 'z')) {
+    ++quoteLetters_;
+  }
   for (int k = 0; k < size; ++k) composer_.Put(static_cast<unsigned char>(bytes[k]));
 }

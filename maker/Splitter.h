@@ -48,6 +48,7 @@ class EntrySplitter {
   void BeginLine();
   void FeedUtf8(unsigned char c);
   void PutCodePoint(std::uint32_t codePoint);
+  void PutMissing();
 
   const MakeOptions* options_ = nullptr;
   Encoder encoder_;
@@ -58,4 +59,8 @@ class EntrySplitter {
   Utf8Decoder decoder_;
   std::uint64_t transliterated_ = 0;
   std::uint64_t questionMarks_ = 0;
+  // Of the quote being read: the "?" written for characters the code page lacks, and the
+  // letters written otherwise.
+  std::uint64_t quoteMarks_ = 0;
+  std::uint64_t quoteLetters_ = 0;
 };

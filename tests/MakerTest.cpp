@@ -149,9 +149,9 @@ const LayoutCase kLayoutCases[] = {
      "\xC5\x91 \xC5\x81\xC3\xB3"
      "d\xC5\xBA \xE2\x82\xAC"
      "5 \xC2\xA9 \xE2\x80\x98x\xE2\x80\x99 "
-     "\xE2\x84\xA2 \xE2\x98\xBA \xE4\xB8\xAD\n",
+     "\xE2\x84\xA2 \xE2\x98\xBA \xE4\xB8\xAD in a line of words\n",
      Quote(1, {"o L\xa2"
-               "dz EUR5 (C) 'x' (TM) ? ?"})},
+               "dz EUR5 (C) 'x' (TM) ? ? in a line of words"})},
     {"ByteOrderMark", "\xEF\xBB\xBFone\n", Quote(1, {"one"})},
     {"ByteOrderMarkOfCodePage437Input",
      "\xEF\xBB\xBF"
@@ -253,20 +253,24 @@ TEST_F(MakerTest, SummaryCountsWhatWasChanged) {
 
 // Characters without a form are counted apart from those transliterated, and so are the
 // escape sequences removed. A quote with a line that would be mostly "?" is left out, for the
-// language it was written in is lost.
+// language it was written in is lost; a name lost in a long line is not.
 TEST_F(MakerTest, WhatTheCodePageLacksIsCountedAndMostlyQuestionMarksLeftOut) {
-  const RunResult run = Make({},
-                             "Said \xE5\xAD\x94\xE5\xAD\x90 \x1b[1mto \xC5\x91\n%\n"
-                             "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xB2\xD0\xB0\xD0\xBC\n%\nkept\n");
+  const RunResult run =
+      Make({},
+           "Said \xE5\xAD\x94\xE5\xAD\x90 \x1b[1mto \xC5\x91, and all the crowd of his "
+           "listeners went home at last\n%\n"
+           "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xB2\xD0\xB0\xD0\xBC\n%\nkept\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, Quote(1, {"Said ?? to o"}) + Quote(2, {"kept"}));
+  EXPECT_EQ(run.out,
+            Quote(1, {"Said ?? to o, and all the crowd of his listeners went home at last"}) +
+                Quote(2, {"kept"}));
   EXPECT_EQ(run.err,
-            "MAKELST: in.txt:3: left out: a line mostly written as ? (characters that "
+            "MAKELST: in.txt:3: left out: mostly written as ? (characters that "
             "code page 437 lacks)\n"
             "MAKELST: 2 quotes, 0001 to 0002, written to " +
                 data.Path("out.lst") +
                 "\n"
-                "MAKELST: left out: 1 with a line mostly written as ? (characters that "
+                "MAKELST: left out: 1 mostly written as ? (characters that "
                 "code page 437 lacks)\n"
                 "MAKELST: 0 lines wrapped, 1 character transliterated, 8 characters "
                 "written as ?, 1 escape sequence removed\n");
@@ -362,13 +366,16 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(data.Read("out.lst"), cases[3].library);
   // A surrogate without its other half is no character: it is written as ? and counted.
-  const RunResult unpaired = Make({}, std::string("\xFF\xFE"
-                                                  "a\0\x00\xD8"
-                                                  "b\0\x00\xDC"
-                                                  "c\0\n\0",
-                                                  14));
+  std::string halves(
+      "\xFF\xFE"
+      "a\0\x00\xD8"
+      "b\0\x00\xDC"
+      "c\0",
+      12);
+  for (const char c : std::string(" stands where the halves were\n")) halves += {c, '\0'};
+  const RunResult unpaired = Make({}, halves);
   EXPECT_EQ(unpaired.status, 0) << unpaired.err;
-  EXPECT_EQ(unpaired.out, Quote(1, {"a?b?c"}));
+  EXPECT_EQ(unpaired.out, Quote(1, {"a?b?c stands where the halves were"}));
   EXPECT_NE(unpaired.err.find(", 2 characters written as ?"), std::string::npos) << unpaired.err;
   const RunResult plain = Make({}, "Caf\xE9\n");
   EXPECT_EQ(plain.out, Quote(1, {"Caf\xE9"}));
@@ -461,7 +468,9 @@ TEST_F(MakerTest, LettersThatLookAlikeAndEsperantosFallback) {
       {"866", "\u0406\u0432\u0430\u043D \u0456 \u0407\u0436\u0430\u043A \u0491",
        "I\xA2\xA0\xAD i \xF4\xA6\xA0\xAA \xA3"},
       {"866", "\u0408\u0430\u0458 \u0405\u0455", "J\xA0j Ss"},
-      {"852", "\u0218i \u021Bar\u0103", "\xB8i \xEE" "ar\xC7"},
+      {"852", "\u0218i \u021Bar\u0103",
+       "\xB8i \xEE"
+       "ar\xC7"},
       {"437", "A\u011Do \u0108u \u0109iu \u015Dan\u011Do \u0125oro \u0135a\u016Dde \u016C",
        "Agho Chu chiu shangho hhoro jhaude U"},
       {"737", "5 \u00B5m \u2126", "5 \xA3m \x97"},

@@ -1,11 +1,14 @@
 // MAKELST on any input: the first byte picks the input format and the options (a code page
 // among them), the rest is the input. Whatever it holds, the library that comes out of a fortune
-// file or a list is one in which the checker finds nothing at all. An old library numbered anew
+// file or a list is one in which the checker finds nothing at all, but for a line mostly of the
+// input's own "?". An old library numbered anew
 // keeps its text, and with it what the checker finds there; but the rotation reaches every quote
 // where no line is cut into pieces, and numbering it anew once more changes no byte.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "checker/LibraryCheck.h"
 #include "maker/Maker.h"
@@ -43,7 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(result.written > 0);
   Require(check.Run(output.c_str()));
   if (options.from != InputFormat::kLst) {
-    if (options.maxLines <= 18) Require(check.FindingTotal() == 0);
+    // A "?" of the input's own is text: a line mostly of them is the only finding that the
+    // input can bring in, and only where it has two or more.
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const bool ownMarks = std::count(text.begin(), text.end(), '?') >= 2;
+    const std::uint64_t marks = ownMarks ? check.Total(FindingKind::kQuestionMarks) : 0;
+    if (options.maxLines <= 18) Require(check.FindingTotal() == marks);
     Require(check.Last() == result.written);
     return 0;
   }
