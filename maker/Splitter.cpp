@@ -3,6 +3,7 @@
 void EntrySplitter::Start(const MakeOptions& options, bool separating) {
   options_ = &options;
   encoder_.Init(*options.codePage);
+  lacked_.Start(*options.codePage);
   composer_.SetSeparating(separating);
   composer_.ResetCounts();
   transliterated_ = questionMarks_ = 0;
@@ -47,6 +48,7 @@ bool EntrySplitter::EndLine() {
 
 EndedQuote EntrySplitter::End() {
   composer_.EndQuote();
+  lacked_.Letters(quoteLetters_);
   return entry_.End(composer_.drawn(), quoteMarks_, quoteLetters_);
 }
 
@@ -92,6 +94,7 @@ void EntrySplitter::PutCodePoint(std::uint32_t codePoint) {
   char bytes[Encoder::kMaxBytes];
   Encoder::Form form = Encoder::Form::kItself;
   const int size = encoder_.Encode(codePoint, bytes, form);
+  if (form != Encoder::Form::kItself) lacked_.Lacked(codePoint);
   if (form == Encoder::Form::kTransliterated) ++transliterated_;
   if (form == Encoder::Form::kQuestionMark) {
     ++questionMarks_;

@@ -11,6 +11,7 @@
 #include "maker/Composer.h"
 #include "maker/Encoder.h"
 #include "maker/Entry.h"
+#include "maker/LetterTally.h"
 #include "maker/MakeOptions.h"
 #include "maker/Quote.h"
 #include "maker/Writer.h"
@@ -39,6 +40,7 @@ class EntrySplitter {
   Composer::Counts counts() const { return composer_.counts(); }
   std::uint64_t transliterated() const { return transliterated_; }
   std::uint64_t questionMarks() const { return questionMarks_; }  // characters the page lacks
+  const LetterTally& lacked() const { return lacked_; }
 
  private:
   static void Receive(void* context, const char* line, std::size_t size) {
@@ -54,6 +56,7 @@ class EntrySplitter {
   Encoder encoder_;
   Composer composer_;
   Entry entry_;
+  LetterTally lacked_;
   bool utf8_ = false;
   bool inLine_ = false;
   Utf8Decoder decoder_;

@@ -484,17 +484,71 @@ TEST_F(MakerTest, LettersThatLookAlikeAndEsperantosFallback) {
   }
 }
 
+// Letters that the code page lacks and another has: one note names the other, before the
+// summary or the "no quote to write" of a run without it; a name or two from another language, or a
+// script that no code page here has whole, gets none.
+TEST_F(MakerTest, AScriptTheCodePageLacksNamesTheCodePageThatHasIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;  // UTF-8
+    std::string note;   // empty for none
+  };
+  const std::string russian = "\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451\n";
+  const Case cases[] = {
+      {"Russian",
+       {},
+       russian,
+       "MAKELST: 10 letters that code page 437 lacks are in code page 866 (Russian, Ukrainian, "
+       "Belarusian) or 855 (Serbian, Macedonian, Bulgarian); --codepage 866 writes them as they "
+       "are\nMAKELST: no quote to write: nothing was written\n"},
+      {"Serbian",
+       {},
+       "\u0402\u043E\u0440\u0452\u0435 \u0409\u0443\u0431\u0438\u0448\u0430\n",
+       "are in code page 855 (Serbian, Macedonian, Bulgarian)"},
+      {"Polish",
+       {},
+       "Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144\n",
+       "MAKELST: 8 letters that code page 437 lacks are in code page 852 (Central European: "
+       "Polish, Czech, Slovak, Hungarian, Croatian, Romanian); --codepage 852 writes them as "
+       "they are\n"},
+      {"Greek",
+       {},
+       "\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1\n",
+       "are in code page 737 or 869 (Greek); --codepage 737"},
+      {"Hebrew",
+       {"--codepage", "866"},
+       "\u05E9\u05DC\u05D5\u05DD\n",
+       "that code page 866 lacks are in code page 862 (Hebrew)"},
+      {"Turkish", {}, "A\u011Fa\u00E7 \u0131l\u0131k \u015Feker\n", "in code page 857 (Turkish)"},
+      {"RussianIn866", {"--codepage", "866"}, russian, ""},
+      {"ANameInEnglish", {}, "Said \u0141ukasz, and all the crowd went home at last\n", ""},
+      {"Vietnamese", {}, "Ti\u1EBFng Vi\u1EC7t c\u00F3 d\u1EA5u\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = Make(c.args, c.input);
+    if (c.note.empty())
+      EXPECT_EQ(run.err.find("lacks are in"), std::string::npos) << run.err;
+    else
+      EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+  }
+}
+
 // Debian's collections in other languages, each made into one library: the checker finds
 // nothing in it, so no quote written is mostly "?".
 TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
   struct Collection {
     const char* language;
     std::vector<std::string> options;
-    std::string letters;  // that the library must hold, in its code page
+    std::string letters;    // that the library must hold, in its code page
+    std::string note = "";  // that the run must say
   };
   const Collection collections[] = {
       {"es", {}, ""},
-      {"pl", {}, ""},
+      {"pl", {}, "", "are in code page 852"},
+      // Russian without its code page: a few quotes of English and a note that names 866.
+      {"ru", {}, "", "are in code page 866"},
       {"eo-iso3", {"--encoding", "ISO-8859-3"}, ""},
       // Polish in code page 852 keeps its letters: l with a stroke, a and e with an ogonek,
       // s, z, c and n with an acute, z with a dot.
@@ -516,6 +570,7 @@ TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
     ++tried;
     const RunResult run = MakeLibrary(data.dir(), args);
     ASSERT_LE(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
     for (const char letter : c.letters)
       EXPECT_NE(run.out.find(letter), std::string::npos) << static_cast<int>(letter & 0xFF);
     std::vector<std::string> checkArgs{check.dir()};
