@@ -377,12 +377,58 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
   EXPECT_EQ(unpaired.status, 0) << unpaired.err;
   EXPECT_EQ(unpaired.out, Quote(1, {"a?b?c stands where the halves were"}));
   EXPECT_NE(unpaired.err.find(", 2 characters written as ?"), std::string::npos) << unpaired.err;
+  // Without a name the input is taken as the code page, its bytes kept; the note names the
+  // encoding they read best in, with a word as each reads it. Windows names its own first.
+  const char* const latin1 = UnderLauncher() ? "windows-1252, \"Caf\u00E9\" (--encoding CP1252)"
+                                             : "ISO-8859-1, \"Caf\u00E9\" (--encoding ISO-8859-1)";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string note;
+  } notes[] = {
+      {"Latin-1",
+       {},
+       "Ok\n%\nCaf\xE9 cr\xE8me\n",
+       "MAKELST: in.txt is not UTF-8 (line 3): it is taken as code page 437, which reads line 3 "
+       "as \"Caf\u0398\"; it reads best as " +
+           std::string(latin1) + "\n"},
+      {"Windows-1252",
+       {},
+       "It\x92s \x93"
+       "caf\xE9\x94 \x96 ok\x85\n",
+       "MAKELST: in.txt is not UTF-8 (line 1): it is taken as code page 437, which reads line 1 "
+       "as \"It\u00C6s\"; it reads best as windows-1252, \"It\u2019s\" (--encoding CP1252)\n"},
+      {"Windows-1250",
+       {"--codepage", "852"},
+       "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9\n",
+       "which reads line 1 as \"Za\u2510\u02C7\u2502\u0160\"; it reads best as windows-1250, "
+       "\"Za\u017C\u00F3\u0142\u0107\" (--encoding CP1250)"},
+      {"Windows-1251",
+       {},
+       "\xCF\xF0\xE8\xE2\xE5\xF2\n",
+       "it reads best as windows-1251, \"\u041F\u0440\u0438\u0432\u0435\u0442\" (--encoding "
+       "CP1251)"},
+      {"DOS 866",
+       {},
+       "\x8F\xE0\xA8\xA2\xA5\xE2\n",
+       "it reads best as code page 866, \"\u041F\u0440\u0438\u0432\u0435\u0442\" (--encoding "
+       "CP866)"},
+      {"The code page's own",
+       {"--codepage", "850"},
+       "Caf\x82 Stra\xE1"
+       "e \x84\x94\x81\n",
+       "MAKELST: in.txt is not UTF-8 (line 1): it is taken as code page 850; name another "
+       "encoding with --encoding, such as --encoding ISO-8859-1\n"},
+  };
+  for (const auto& c : notes) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = Make(c.args, c.input);
+    EXPECT_LE(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+  }
   const RunResult plain = Make({}, "Caf\xE9\n");
   EXPECT_EQ(plain.out, Quote(1, {"Caf\xE9"}));
-  EXPECT_NE(plain.err.find("MAKELST: in.txt is not UTF-8 (line 1): it is taken as code page 437; "
-                           "name another encoding with --encoding, such as --encoding ISO-8859-1"),
-            std::string::npos)
-      << plain.err;
   const RunResult unknown = Make({"--encoding", "NO-SUCH-ENCODING"}, "Caf\xE9\n");
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("MAKELST: the system knows no encoding NO-SUCH-ENCODING to read "
