@@ -162,6 +162,8 @@ void EncodingGuess::Start(const CodePage& page) {
     add({kNames[k], kLabels[k], dos->high});
   }
   scores_.fill(0);
+  wins_.fill(0);
+  highWords_ = 0;
   wordSizes_.fill(0);
   wordLines_.fill(0);
   wordSize_ = 0;
@@ -185,10 +187,12 @@ void EncodingGuess::Feed(const char* bytes, std::size_t size) {
 // A word with bytes beyond ASCII counts for each encoding by how well it reads in it.
 void EncodingGuess::EndWord() {
   if (wordHigh_) {
+    ++highWords_;
     const int own = Score(candidates_[page_]);
     for (std::size_t k = 0; k < count_; ++k) {
       const int score = k == page_ ? own : Score(candidates_[k]);
       scores_[k] += score;
+      wins_[k] += score > 0 && own < 0;
       if (score > own && wordSizes_[k] == 0) {
         std::copy(word_.begin(), word_.begin() + static_cast<std::ptrdiff_t>(wordSize_),
                   words_[k].begin());
@@ -264,6 +268,12 @@ std::size_t EncodingGuess::Second() const {
         (second == kNone || scores_[k] > scores_[second]))
       second = k;
   return second;
+}
+
+std::size_t EncodingGuess::Plain() const {
+  const std::size_t best = Best();
+  if (best == kNone || wins_[best] < 3 || wins_[best] * 2 < highWords_) return kNone;
+  return best;
 }
 
 const ByteEncoding& EncodingGuess::At(std::size_t k) const {

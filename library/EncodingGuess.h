@@ -33,6 +33,9 @@ class EncodingGuess {
   // The encoding that reads the text better than the code page, or kNone; and the next best.
   std::size_t Best() const;
   std::size_t Second() const;
+  // Best() where the evidence is plain: three words or more, and half the words beyond ASCII,
+  // that it reads well and the code page badly. A library is named for this alone.
+  std::size_t Plain() const;
   const ByteEncoding& At(std::size_t k) const;
   // The first word that the encoding reads better than the code page, its raw bytes, and the
   // line it stands in, counted from 1.
@@ -51,6 +54,8 @@ class EncodingGuess {
   std::size_t count_ = 0;
   std::size_t page_ = 0;
   std::array<std::int64_t, kCandidates> scores_{};
+  std::array<std::uint64_t, kCandidates> wins_{};
+  std::uint64_t highWords_ = 0;
   std::array<std::array<char, kWordSize>, kCandidates> words_{};
   std::array<std::size_t, kCandidates> wordSizes_{};
   std::array<std::uint64_t, kCandidates> wordLines_{};
