@@ -19,8 +19,9 @@ class Entry {
   void Store(const char* line, std::size_t size);
   // The quote ends; `drawn` where the layout found it drawn wider than the box. `marks` are
   // the "?" written in it for characters the code page lacks, `letters` the letters written
-  // as themselves or transliterated.
-  EndedQuote End(bool drawn, std::uint64_t marks = 0, std::uint64_t letters = 0);
+  // as themselves or transliterated, `unreadable` the words of such "?" alone.
+  EndedQuote End(bool drawn, std::uint64_t marks = 0, std::uint64_t letters = 0,
+                 std::uint64_t unreadable = 0);
   void Write(int number, LibraryWriter& out) const;
 
   bool open() const { return open_; }

@@ -28,7 +28,8 @@ bool EntrySplitter::LineStart(const char* bytes, std::size_t size, std::uint64_t
 
 void EntrySplitter::BeginEntry(std::uint64_t lineNumber) {
   entry_.Begin(lineNumber, options_->maxLines);
-  quoteMarks_ = quoteLetters_ = 0;
+  quoteMarks_ = quoteLetters_ = unreadableWords_ = 0;
+  wordMarks_ = wordOther_ = false;
   composer_.ClearDrawn();
 }
 
@@ -41,6 +42,7 @@ void EntrySplitter::BeginLine() {
 bool EntrySplitter::EndLine() {
   if (!inLine_) return false;
   if (decoder_.InSequence()) PutMissing();  // a sequence cut off by the line's end
+  EndWord();
   composer_.EndLine();
   inLine_ = false;
   return options_->from == InputFormat::kLines && entry_.open();
@@ -49,7 +51,8 @@ bool EntrySplitter::EndLine() {
 EndedQuote EntrySplitter::End() {
   composer_.EndQuote();
   lacked_.Letters(quoteLetters_);
-  return entry_.End(composer_.drawn(), quoteMarks_, quoteLetters_);
+  EndWord();
+  return entry_.End(composer_.drawn(), quoteMarks_, quoteLetters_, unreadableWords_);
 }
 
 void EntrySplitter::Feed(const char* bytes, std::size_t size) {
@@ -62,7 +65,12 @@ void EntrySplitter::Feed(const char* bytes, std::size_t size) {
   }
   for (; at != end; ++at) {
     if (*at < 0x80 && !decoder_.InSequence()) {
-      quoteLetters_ += static_cast<unsigned>((*at | 0x20) - 'a') < 26u;
+      const bool letter = static_cast<unsigned>((*at | 0x20) - 'a') < 26u;
+      quoteLetters_ += letter;
+      if (*at == ' ' || *at == '\t')
+        EndWord();
+      else if (letter || (*at >= '0' && *at <= '9') || *at == '?')
+        wordOther_ = true;
       composer_.Put(*at);
     } else {
       FeedUtf8(*at);
@@ -87,6 +95,7 @@ void EntrySplitter::FeedUtf8(unsigned char c) {
 // Bytes that are no character: a "?" of MAKELST's own, as for one the code page lacks.
 void EntrySplitter::PutMissing() {
   ++quoteMarks_;
+  wordMarks_ = true;
   composer_.Put('?');
 }
 
@@ -96,6 +105,14 @@ void EntrySplitter::PutCodePoint(std::uint32_t codePoint) {
   const int size = encoder_.Encode(codePoint, bytes, form);
   if (form != Encoder::Form::kItself) lacked_.Lacked(codePoint);
   if (form == Encoder::Form::kTransliterated) ++transliterated_;
+  const bool blank =
+      codePoint == 0xA0 || codePoint == 0x3000 || (codePoint >= 0x2000 && codePoint <= 0x200A);
+  if (blank)
+    EndWord();
+  else if (form == Encoder::Form::kQuestionMark)
+    wordMarks_ = true;
+  else if (codePoint >= 0xC0)  // a letter or a sign, not punctuation
+    wordOther_ = true;
   if (form == Encoder::Form::kQuestionMark) {
     ++questionMarks_;
     ++quoteMarks_;

@@ -51,6 +51,10 @@ class EntrySplitter {
   void FeedUtf8(unsigned char c);
   void PutCodePoint(std::uint32_t codePoint);
   void PutMissing();
+  void EndWord() {
+    unreadableWords_ += wordMarks_ && !wordOther_;
+    wordMarks_ = wordOther_ = false;
+  }
 
   const MakeOptions* options_ = nullptr;
   Encoder encoder_;
@@ -66,4 +70,9 @@ class EntrySplitter {
   // letters written otherwise.
   std::uint64_t quoteMarks_ = 0;
   std::uint64_t quoteLetters_ = 0;
+  // Its words written as "?" alone (with punctuation about them), which no caller can read;
+  // and of the word being read, whether it has such a "?" and whether anything else.
+  std::uint64_t unreadableWords_ = 0;
+  bool wordMarks_ = false;
+  bool wordOther_ = false;
 };

@@ -149,9 +149,9 @@ const LayoutCase kLayoutCases[] = {
      "\xC5\x91 \xC5\x81\xC3\xB3"
      "d\xC5\xBA \xE2\x82\xAC"
      "5 \xC2\xA9 \xE2\x80\x98x\xE2\x80\x99 "
-     "\xE2\x84\xA2 \xE2\x98\xBA \xE4\xB8\xAD in a line of words\n",
+     "\xE2\x84\xA2\xE2\x98\xBA\xE4\xB8\xAD in a line of words\n",
      Quote(1, {"o L\xa2"
-               "dz EUR5 (C) 'x' (TM) ? ? in a line of words"})},
+               "dz EUR5 (C) 'x' (TM)?? in a line of words"})},
     {"ByteOrderMark", "\xEF\xBB\xBFone\n", Quote(1, {"one"})},
     {"ByteOrderMarkOfCodePage437Input",
      "\xEF\xBB\xBF"
@@ -257,13 +257,12 @@ TEST_F(MakerTest, SummaryCountsWhatWasChanged) {
 TEST_F(MakerTest, WhatTheCodePageLacksIsCountedAndMostlyQuestionMarksLeftOut) {
   const RunResult run =
       Make({},
-           "Said \xE5\xAD\x94\xE5\xAD\x90 \x1b[1mto \xC5\x91, and all the crowd of his "
-           "listeners went home at last\n%\n"
+           "Said \xE5\xAD\x94\xE5\xAD\x90zi \x1b[1mto \xC5\x91, and all the crowd of his "
+           "listeners went home\n%\n"
            "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xB2\xD0\xB0\xD0\xBC\n%\nkept\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            Quote(1, {"Said ?? to o, and all the crowd of his listeners went home at last"}) +
-                Quote(2, {"kept"}));
+  EXPECT_EQ(run.out, Quote(1, {"Said ??zi to o, and all the crowd of his listeners went home"}) +
+                         Quote(2, {"kept"}));
   EXPECT_EQ(run.err,
             "MAKELST: in.txt:3: left out: mostly written as ? (characters that "
             "code page 437 lacks)\n"
@@ -627,6 +626,55 @@ TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
     EXPECT_EQ(checked.status, 0) << checked.out;
   }
   if (tried == 0) GTEST_SKIP() << "none of Debian's fortunes in other languages is installed";
+}
+
+std::vector<std::vector<std::string>> QuotesOf(const std::string& library);
+
+// Debian's Chinese collections in code page 437: no quote of "?" is written, and what is
+// written, if anything, the checker finds nothing in; Russian in 866 has no character written
+// as "?", only the question marks of its text.
+TEST_F(MakerTest, DebianCollectionsWithoutQuestionMarks) {
+  const std::string fortunes = "/usr/share/games/fortunes/";
+  const struct {
+    std::vector<std::string> files;
+    std::vector<std::string> options;
+    bool ownMarks;  // the text has question marks of its own
+  } collections[] = {
+      {{"chinese", "song100", "tang300", "zh_CN/debian-hints", "zh_TW/debian-hints"}, {}, false},
+      {{"ru"}, {"--codepage", "866"}, true},
+  };
+  int tried = 0;
+  for (const auto& c : collections) {
+    std::vector<std::string> args = c.options;
+    for (const std::string& name : c.files) {
+      const std::filesystem::path path = fortunes + name;
+      if (std::filesystem::is_regular_file(path)) args.push_back(path.string());
+      if (!std::filesystem::is_directory(path)) continue;
+      for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        const std::string file = entry.path().string();
+        if (entry.is_regular_file() && !file.ends_with(".dat") && !file.ends_with(".u8"))
+          args.push_back(file);
+      }
+    }
+    if (args.size() == c.options.size()) continue;
+    SCOPED_TRACE(c.files.front());
+    ++tried;
+    const RunResult run = MakeLibrary(data.dir(), args);
+    ASSERT_LE(run.status, 2) << run.err;
+    if (c.ownMarks) {
+      EXPECT_EQ(run.err.find(" written as ?"), std::string::npos) << run.err;
+    } else {
+      for (const auto& quote : QuotesOf(run.out))
+        for (const std::string& line : quote) EXPECT_EQ(line.find('?'), std::string::npos) << line;
+    }
+    if (run.status == 2) continue;
+    std::vector<std::string> checkArgs = c.options;
+    checkArgs.push_back(check.dir());
+    check.Write("ZK-QUOTE.LST", run.out);
+    const RunResult checked = RunProgram(kChecker, checkArgs, {});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+  }
+  if (tried == 0) GTEST_SKIP() << "Debian's Chinese and Russian fortunes are not installed";
 }
 
 // Drawing and tables wider than the box would be torn apart by wrapping: such a quote is
@@ -1152,7 +1200,7 @@ std::string GeneratedFortunes(std::uint64_t seed, int entries) {
                                 "that-goes-on"),
                                "%",
                                "@0002",
-                               "\xE4\xB8\xAD",
+                               "x\xE4\xB8\xAD",
                                "\xDA\xBF",
                                "  "};
   std::string text;

@@ -128,12 +128,14 @@ const QuoteCase kQuoteCases[] = {
      18,
      false},
     // Chinese in code page 437: a word that callers cannot read, beside enough English to
-    // keep no line mostly "?", leaves the quote out; one "?" in much English does not.
+    // keep no line mostly "?", leaves the quote out; so does one "?" for every ten letters;
+    // one "?" in a word of much English does not.
     {"AWordWrittenAsQuestionMarks",
-     "\xE4\xBD\xA0\xE5\xA5\xBD Hello from DOS\n%\n"
-     "Hello from a board running on DOS and more \xE5\xA5\xBD\n",
+     "\xE4\xBD\xA0\xE5\xA5\xBD Hello from DOS\n%\nHello\xE4\xBD\xA0\xE5\xA5\xBD from DOS\n%\n"
+     "Hello from a board running on DOS and more\xE5\xA5\xBD\n",
      {"left out: mostly written as ? (characters that code page 437 lacks)",
-      "Hello from a board running on DOS and more ?"}},
+      "left out: mostly written as ? (characters that code page 437 lacks)",
+      "Hello from a board running on DOS and more?"}},
     // Letters that look the same before "?": Ukrainian i in code page 866.
     {"LookAlikeLetters", "\xD1\x96 \xD0\x86\n", {"i I"}, InputFormat::kFortune, 866},
 };
