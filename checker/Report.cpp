@@ -58,8 +58,10 @@ void Describe(Text& out, const Finding& f) {
       WriteWordAs(out, encoding, TextOf(f));
       out << "; ";
       // A DOS code page may be the board's own: then only the check was told the wrong one.
-      if (const CodePage* dos = FindCodePage(std::string_view(encoding.name).substr(2));
-          std::string_view(encoding.name).starts_with("CP") && dos != nullptr)
+      const std::string_view name = encoding.name;
+      if (const CodePage* dos =
+              name.starts_with("CP") ? FindCodePage(std::string_view(name.data() + 2)) : nullptr;
+          dos != nullptr)
         out << "if callers see code page " << dos->number << ", check it with CHECKLST --codepage "
             << dos->number << "; else ";
       WriteConversionCommand(out, encoding.name);

@@ -289,6 +289,7 @@ std::size_t EncodingToUtf8(const ByteEncoding& encoding, std::string_view text, 
 
 void WriteWordAs(Text& out, const ByteEncoding& encoding, std::string_view word) {
   char utf8[3 * EncodingGuess::kWordSize];
-  const std::size_t size = EncodingToUtf8(encoding, word.substr(0, EncodingGuess::kWordSize), utf8);
+  const std::size_t size = EncodingToUtf8(
+      encoding, {word.data(), std::min(word.size(), EncodingGuess::kWordSize)}, utf8);
   out << "\"" << std::string_view(utf8, size) << "\"";
 }

@@ -424,7 +424,16 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
     SCOPED_TRACE(c.name);
     const RunResult run = Make(c.args, c.input);
     EXPECT_LE(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+    if (!UnderLauncher()) {
+      EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+      continue;
+    }
+    // Windows shows the words in the console's code page: the rest of the note is the same.
+    const auto high = [](char b) { return (b & 0x80) != 0; };
+    const auto first = std::find_if(c.note.begin(), c.note.end(), high);
+    const auto last = std::find_if(c.note.rbegin(), c.note.rend(), high).base();
+    EXPECT_NE(run.err.find(std::string(c.note.begin(), first)), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::string(last, c.note.end())), std::string::npos) << run.err;
   }
   const RunResult plain = Make({}, "Caf\xE9\n");
   EXPECT_EQ(plain.out, Quote(1, {"Caf\xE9"}));
