@@ -441,13 +441,20 @@ void LibraryCheck::ResolveOwners() {
 }
 
 bool LibraryCheck::Finish(TextReader& library, const char* path) {
-  if (!ReadToEnd(library) || !DecideUtf8(library, path) || !GuessEncoding(library, path))
-    return false;
+  if (!ReadToEnd(library) || !DecideUtf8(library, path)) return false;
   FindRotation();
-  AddQuoteFindings();
   CountTextFindings();
   ListTextFindings();
-  return true;
+  // The findings of text not listed make room for those found now, however many there were.
+  findingCount_ = static_cast<std::size_t>(
+      std::remove_if(findings_.begin(),
+                     findings_.begin() + static_cast<std::ptrdiff_t>(findingCount_),
+                     [](const Finding& f) { return f.kind == FindingKind::kCount; }) -
+      findings_.begin());
+  AddQuoteFindings();
+  const bool read = GuessEncoding(library, path);
+  SortByLine();
+  return read;
 }
 
 // The text still running ends with the library, and what a Ctrl-Z leaves unread is counted.
@@ -579,16 +586,20 @@ void LibraryCheck::CountTextFindings() {
 // The findings in line order. Those of text were all kept until their quotes were known: the
 // first of each kind in line order are listed.
 void LibraryCheck::ListTextFindings() {
-  std::sort(findings_.begin(), findings_.begin() + static_cast<std::ptrdiff_t>(findingCount_),
-            [](const Finding& a, const Finding& b) {
-              return a.line != b.line ? a.line < b.line : a.sequence < b.sequence;
-            });
+  SortByLine();
   std::array<std::uint64_t, kTextKinds> listed{};
   for (std::size_t k = 0; k < findingCount_; ++k) {
     Finding& finding = findings_[k];
     if (IsTextKind(finding.kind) && !Listed(listed[TextIndex(finding.kind)]))
       finding.kind = FindingKind::kCount;
   }
+}
+
+void LibraryCheck::SortByLine() {
+  std::sort(findings_.begin(), findings_.begin() + static_cast<std::ptrdiff_t>(findingCount_),
+            [](const Finding& a, const Finding& b) {
+              return a.line != b.line ? a.line < b.line : a.sequence < b.sequence;
+            });
 }
 
 std::uint64_t LibraryCheck::FindingTotal() const {

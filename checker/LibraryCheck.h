@@ -139,12 +139,13 @@ class LibraryCheck {
   bool Finish(TextReader& library, const char* path);
   bool ReadToEnd(TextReader& library);
   bool DecideUtf8(TextReader& library, const char* path);
-  bool GuessEncoding(TextReader& library, const char* path);
   void FindRotation();
-  void AddQuoteFindings();
-  void AddQuoteFindings(int number);
   void CountTextFindings();
   void ListTextFindings();
+  void AddQuoteFindings();
+  void AddQuoteFindings(int number);
+  bool GuessEncoding(TextReader& library, const char* path);
+  void SortByLine();
 
   std::array<QuoteEntry, kNumbers> entries_;
   std::array<Finding, kMaxFindings> findings_;

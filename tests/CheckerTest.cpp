@@ -284,6 +284,21 @@ TEST_F(CheckerTest, ListsAHundredOfAKindAndCountsTheRest) {
   }
 }
 
+// The findings made once the lines are read, the encoding of the whole library and a quote's
+// height, are listed however many findings of text came before them.
+TEST_F(CheckerTest, AnEncodingIsListedAfterManyFindings) {
+  std::string library =
+      "@0001\nCaf\xE9 cr\xE8me, it\x92s \x93"
+      "fine\x94 na\xEFve\n";
+  for (int k = 0; k < 20000; ++k) library += "\tx\n";
+  WriteLibrary(library + "~\n");
+  const RunResult run = Check();
+  EXPECT_NE(run.out.find("ZK-QUOTE.LST:2: warning: the library reads as windows-1252"),
+            std::string::npos)
+      << run.out.substr(0, 2000);
+  EXPECT_EQ(Findings(run.out).size(), 102u);  // the encoding, 100 TABs, the quote's height
+}
+
 // Every number there is: the rotation runs through all of them and none is left out.
 TEST_F(CheckerTest, AFullLibraryHasEveryQuoteInItsRotation) {
   std::string library;
