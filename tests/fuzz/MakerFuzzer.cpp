@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "checker/CodePageText.h"
 #include "checker/LibraryCheck.h"
 #include "library/Utf8.h"
 #include "maker/Maker.h"
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Require(result.written > 0);
+  ShowInCodePage(*options.codePage);  // the library is checked in the code page it is in
   Require(check.Run(output.c_str()));
   if (options.from != InputFormat::kLst) {
     // A "?" of the input's own is text: a line mostly of them is the only finding that the
