@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "checker/CodePageText.h"
 #include "checker/PlainLines.h"
+#include "library/EncodingGuess.h"
 #include "library/Format.h"
 #include "library/Lookup.h"
 #include "library/Utf8.h"
@@ -123,6 +125,7 @@ void LibraryCheck::Reset() {
   open_ = kNone;
   last_ = 0;
   utf8_ = true;
+  high_ = utf16_ = false;
   failure_ = {};
 }
 
@@ -247,7 +250,12 @@ void LibraryCheck::CheckHeaderForm(const char* piece, long length, int number,
                                    std::uint64_t lineNumber) {
   const auto size = static_cast<std::size_t>(length);
   Finding finding{.line = lineNumber};
-  if (pieces_ == 1 && StartsWithByteOrderMark(piece, size)) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece);
+  if (pieces_ == 1 && size >= 2 &&
+      ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    finding.kind = FindingKind::kUtf16;
+    utf16_ = true;
+  } else if (pieces_ == 1 && StartsWithByteOrderMark(piece, size)) {
     finding.kind = FindingKind::kByteOrderMark;
     CopyText(finding.text, piece + kByteOrderMarkSize, size - kByteOrderMarkSize);
   } else if (StartsWithAtSign(piece, length) && number < 0) {
@@ -304,6 +312,7 @@ void LibraryCheck::CheckTextPiece(const char* piece, long length, Line& line) {
   for (const auto* at = bytes; at < end; ++at) {
     const unsigned char c = *at;
     if (c >= 0x20 && c < 0x7F) continue;
+    high_ = high_ || c >= 0x80;
     if (c == '\t') {
       line.tab = true;
     } else if (c == 0) {
@@ -434,10 +443,18 @@ void LibraryCheck::ResolveOwners() {
 bool LibraryCheck::Finish(TextReader& library, const char* path) {
   if (!ReadToEnd(library) || !DecideUtf8(library, path)) return false;
   FindRotation();
-  AddQuoteFindings();
   CountTextFindings();
   ListTextFindings();
-  return true;
+  // The findings of text not listed make room for those found now, however many there were.
+  findingCount_ = static_cast<std::size_t>(
+      std::remove_if(findings_.begin(),
+                     findings_.begin() + static_cast<std::ptrdiff_t>(findingCount_),
+                     [](const Finding& f) { return f.kind == FindingKind::kCount; }) -
+      findings_.begin());
+  AddQuoteFindings();
+  const bool read = GuessEncoding(library, path);
+  SortByLine();
+  return read;
 }
 
 // The text still running ends with the library, and what a Ctrl-Z leaves unread is counted.
@@ -465,6 +482,37 @@ bool LibraryCheck::DecideUtf8(TextReader& library, const char* path) {
   utf8_ = ReadsAsUtf8(library, path, read);
   if (!read) failure_ = library.failure();
   return read;
+}
+
+// A library whose text is neither UTF-8 nor ASCII, read again where another encoding reads it
+// better than the code page its callers see: saved by Notepad as "ANSI", say.
+bool LibraryCheck::GuessEncoding(TextReader& library, const char* path) {
+  const auto utf8 = static_cast<std::size_t>(TextIndex(FindingKind::kUtf8));
+  if (!high_ || utf16_ ||
+      (utf8_ && std::any_of(entries_.begin(), entries_.end(),
+                            [&](const QuoteEntry& entry) { return entry.textFindings[utf8] > 0; })))
+    return true;
+  library.Close();
+  if (!library.Open(path)) {
+    failure_ = library.failure();
+    return false;
+  }
+  static EncodingGuess guess;
+  guess.Start(ShownCodePage());
+  std::array<char, 64 * 1024> chunk;
+  for (std::size_t got; (got = library.Read(chunk.data(), chunk.size())) > 0;)
+    guess.Feed(chunk.data(), got);
+  guess.End();
+  if (library.ReadFailed()) {
+    failure_ = library.failure();
+    return false;
+  }
+  const std::size_t best = guess.Plain();
+  if (best == EncodingGuess::kNone) return true;
+  Finding finding{.line = guess.WordLine(best), .detail = best, .kind = FindingKind::kEncoding};
+  CopyText(finding.text, guess.Word(best).data(), guess.Word(best).size());
+  Add(finding);
+  return true;
 }
 
 void LibraryCheck::FindRotation() {
@@ -538,16 +586,20 @@ void LibraryCheck::CountTextFindings() {
 // The findings in line order. Those of text were all kept until their quotes were known: the
 // first of each kind in line order are listed.
 void LibraryCheck::ListTextFindings() {
-  std::sort(findings_.begin(), findings_.begin() + static_cast<std::ptrdiff_t>(findingCount_),
-            [](const Finding& a, const Finding& b) {
-              return a.line != b.line ? a.line < b.line : a.sequence < b.sequence;
-            });
+  SortByLine();
   std::array<std::uint64_t, kTextKinds> listed{};
   for (std::size_t k = 0; k < findingCount_; ++k) {
     Finding& finding = findings_[k];
     if (IsTextKind(finding.kind) && !Listed(listed[TextIndex(finding.kind)]))
       finding.kind = FindingKind::kCount;
   }
+}
+
+void LibraryCheck::SortByLine() {
+  std::sort(findings_.begin(), findings_.begin() + static_cast<std::ptrdiff_t>(findingCount_),
+            [](const Finding& a, const Finding& b) {
+              return a.line != b.line ? a.line < b.line : a.sequence < b.sequence;
+            });
 }
 
 std::uint64_t LibraryCheck::FindingTotal() const {

@@ -16,8 +16,10 @@
 // the quote in the rotation whose bulletin shows it). A field not named is not used.
 enum class FindingKind : std::uint8_t {
   // Lines outside every quote's text.
-  kByteOrderMark,          // text: the first line after the mark
-  kNotFourDigits,          // text: the line
+  kByteOrderMark,  // text: the first line after the mark
+  kUtf16,          // line 1: the library is UTF-16, its byte-order mark first
+  kEncoding,       // detail: the encoding in EncodingGuess that reads it; text: a word it reads
+  kNotFourDigits,  // text: the line
   kMissingFirstCharacter,  // text: the line
   kDuplicate,              // quote; detail: the line of the header that has the number
   kCtrlZ,                  // detail: the bytes after the Ctrl-Z
@@ -138,15 +140,19 @@ class LibraryCheck {
   bool ReadToEnd(TextReader& library);
   bool DecideUtf8(TextReader& library, const char* path);
   void FindRotation();
-  void AddQuoteFindings();
-  void AddQuoteFindings(int number);
   void CountTextFindings();
   void ListTextFindings();
+  void AddQuoteFindings();
+  void AddQuoteFindings(int number);
+  bool GuessEncoding(TextReader& library, const char* path);
+  void SortByLine();
 
   std::array<QuoteEntry, kNumbers> entries_;
   std::array<Finding, kMaxFindings> findings_;
   std::array<std::uint64_t, static_cast<int>(FindingKind::kCount)> totals_{};
-  bool utf8_ = true;  // the whole library reads as UTF-8
+  bool utf8_ = true;   // the whole library reads as UTF-8
+  bool high_ = false;  // some text shown holds a byte beyond ASCII
+  bool utf16_ = false;
   SystemError failure_;
   std::size_t findingCount_ = 0;
   std::uint64_t pieces_ = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "checker/CodePageText.h"
+#include "library/EncodingGuess.h"
 #include "library/Format.h"
 #include "platform/Console.h"
 
@@ -21,12 +22,13 @@ std::string_view TextOf(const Finding& finding, std::size_t from, std::size_t co
   return {text.data() + from, std::min(count, text.size() - from)};
 }
 
-// The command that writes the library, in `encoding` now, in the code page it is checked in.
-void WriteConversion(Text& out, std::string_view encoding) {
-  out << "MAKELST --from lst --encoding " << encoding;
+// The MAKELST command that converts the library to the code page its callers see.
+void WriteConversionCommand(Text& out, std::string_view encoding) {
+  out << "MAKELST --from lst";
+  if (!encoding.empty()) out << " --encoding " << encoding;
   if (ShownCodePage().number != DefaultCodePage().number)
     out << " --codepage " << ShownCodePage().number;
-  out << " ZK-QUOTE.LST -o ZK-QUOTE.LST converts it";
+  out << " ZK-QUOTE.LST -o ZK-QUOTE.LST";
 }
 
 // One case for each kind of finding, its text: a table, long for that reason.
@@ -39,6 +41,33 @@ void Describe(Text& out, const Finding& f) {
       out.Quoted(TextOf(f)) << ", is never taken as a header; save the library without one, or "
                                "let MAKELST --from lst remove it";
       break;
+    case kUtf16:
+      out << "the library is written in UTF-16 (what Notepad saves as \"Unicode\"), two bytes "
+             "or more for each character, so the generator matches no header in it; ";
+      WriteConversionCommand(out, "");
+      out << " converts it to code page " << ShownCodePage().number;
+      break;
+    case kEncoding: {
+      EncodingGuess guess;
+      guess.Start(ShownCodePage());
+      const ByteEncoding& encoding = guess.At(n);
+      out << "the library reads as " << encoding.label << ", not as code page "
+          << ShownCodePage().number << ": callers see ";
+      WriteWordAs(out, guess.At(guess.Page()), TextOf(f));
+      out << " for ";
+      WriteWordAs(out, encoding, TextOf(f));
+      out << "; ";
+      // A DOS code page may be the board's own: then only the check was told the wrong one.
+      const std::string_view name = encoding.name;
+      if (const CodePage* dos =
+              name.starts_with("CP") ? FindCodePage(std::string_view(name.data() + 2)) : nullptr;
+          dos != nullptr)
+        out << "if callers see code page " << dos->number << ", check it with CHECKLST --codepage "
+            << dos->number << "; else ";
+      WriteConversionCommand(out, encoding.name);
+      out << " converts it";
+      break;
+    }
     case kNotFourDigits:
       out.Quoted(TextOf(f))
           << " is never taken as a header: characters 1 to 4 must be the quote's four-digit "
@@ -174,7 +203,8 @@ void Describe(Text& out, const Finding& f) {
       if (f.extra > 1) out << " and " << f.extra - 1 << " more";
       out << ": code page " << ShownCodePage().number << " terminals show other characters for its "
           << TextOf(f).size() << " bytes, and the box counts bytes, not columns; ";
-      WriteConversion(out, "UTF-8");
+      WriteConversionCommand(out, "UTF-8");
+      out << " converts it";
       break;
     }
     case kCount:

@@ -23,6 +23,9 @@ class Encoder {
   int Encode(std::uint32_t codePoint, char* out, Form& form) const;
 
  private:
+  // The byte that stands for `codePoint` in the code page, or -1.
+  int Byte(std::uint32_t codePoint) const;
+
   struct Mapping {
     std::uint16_t codePoint;
     unsigned char byte;

@@ -17,8 +17,9 @@ class Entry {
   void Begin(std::uint64_t firstLine, int maxLines);
   // A line as laid out; empty lines count only once text follows them.
   void Store(const char* line, std::size_t size);
-  // The quote ends; `drawn` where the layout found it drawn wider than the box.
-  EndedQuote End(bool drawn);
+  // The quote ends; `drawn` where the layout found it drawn wider than the box, `written`
+  // what the conversion wrote in it.
+  EndedQuote End(bool drawn, MarksWritten written = {});
   void Write(int number, LibraryWriter& out) const;
   // The hash of the text as written, and whether quote `k` of those written has that text.
   std::uint64_t Hash() const;
@@ -36,7 +37,7 @@ class Entry {
   std::uint64_t firstLine_ = 0;
   int maxLines_ = 0;
   bool tooTall_ = false;
-  bool mostlyQuestionMarks_ = false;
+  bool mostlyQuestionMarks_ = false;  // a line is, by the rule the checker reads it with
   int lines_ = 0;
   int emptyAfter_ = 0;  // empty lines after the last one, kept only if text follows
   std::array<char, kMaxQuoteLines * kBoxWidth> text_;

@@ -13,8 +13,8 @@ void DescribeLeftOut(Text& out, LeftOutReason reason, const MakeOptions& options
       out << "drawn or set as a table wider than the box";
       break;
     case kMostlyQuestionMarks:
-      out << with << "a line mostly written as ? (characters that code page "
-          << options.codePage->number << " lacks)";
+      out << "mostly written as ? (characters that code page " << options.codePage->number
+          << " lacks)";
       break;
     case kTooTall:
       out << "taller than " << MaxLinesOf(options) << " lines";

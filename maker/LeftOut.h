@@ -13,7 +13,7 @@
 enum class LeftOutReason : std::uint8_t {
   kTooLarge,             // a quote of an old library too large to keep whole
   kDrawn,                // drawn wider than the box, which wrapping would tear
-  kMostlyQuestionMarks,  // a line of which most became "?"
+  kMostlyQuestionMarks,  // a line of which most became "?", or a word
   kTooTall,
   kNoRoom,  // no number left below 10000
   kNoText,  // a quote of a library with nothing to show

@@ -47,6 +47,7 @@ MakeResult Maker::Run(const MakeOptions& options) {
 // The passes of Pass.h, each where it is needed.
 bool Maker::ReadAll() {
   bool done = Read(Pass::kFirst);
+  if (Text note; done && splitter_.lacked().Note(note)) Say(note.View());
   const std::uint64_t noRoom = result_.leftOut[LeftOutReason::kNoRoom];
   if (done && options_->shuffle && noRoom > 0) {
     // The draw is over the quotes the first pass wrote or had no number for: the duplicates

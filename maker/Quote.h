@@ -13,3 +13,10 @@ struct EndedQuote {
   int lines = 0;                // of text; a quote of none is passed over, or left out
   std::optional<LeftOutReason> fault;
 };
+
+// Of a quote's text: the "?" written for characters the code page lacks or bytes that are none,
+// and the letters written otherwise.
+struct MarksWritten {
+  std::uint64_t marks = 0;
+  std::uint64_t letters = 0;
+};

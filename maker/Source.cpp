@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "library/EncodingGuess.h"
 #include "library/Text.h"
 #include "library/Utf8.h"
 #include "maker/Utf16.h"
@@ -108,6 +109,8 @@ bool InputSource::Decode(const MakeOptions& options, bool tells) {
   bool high = false;
   reader_.Attach(input_);
   if (!CheckUtf8(line, high)) return false;
+  if (!utf8_ && options.encoding == nullptr && tells && !TellEncoding(options, line))
+    return false;
   if (!Rewind(input_)) {
     SayFailure("cannot read", NameOf(name_), LastFailure());
     return false;
@@ -119,13 +122,6 @@ bool InputSource::Decode(const MakeOptions& options, bool tells) {
             << "), which --encoding names: nothing was written";
     Say(message.View());
     return false;
-  }
-  if (!utf8_ && options.encoding == nullptr && tells) {
-    Text note;
-    note << NameOf(name_) << " is not UTF-8 (line " << line << "): it is taken as code page "
-         << options.codePage->number
-         << "; name another encoding with --encoding, such as --encoding ISO-8859-1";
-    Say(note.View());
   }
   if (utf8_ && high && library && options.encoding == nullptr && tells) {
     Text note;
@@ -171,6 +167,52 @@ bool InputSource::Convert(const char* encoding, bool utf16, bool bigEndian) {
   }
   utf8_ = true;
   text_ = converted;
+  return true;
+}
+
+// An input that is not UTF-8 and whose encoding is not named: the note names the encoding its
+// bytes read best in, with a word as that and as the library's code page read it, so that the
+// sysop sees which is right.
+bool InputSource::TellEncoding(const MakeOptions& options, std::uint64_t line) {
+  if (!Rewind(input_)) {
+    SayFailure("cannot read", NameOf(name_), LastFailure());
+    return false;
+  }
+  EncodingGuess guess;
+  guess.Start(*options.codePage);
+  reader_.Attach(input_);
+  for (std::size_t got; (got = reader_.Read(chunk_.data(), chunk_.size())) > 0;)
+    guess.Feed(chunk_.data(), got);
+  guess.End();
+  if (reader_.ReadFailed()) {
+    SayFailure("cannot read", NameOf(name_), reader_.failure());
+    return false;
+  }
+  Text note;
+  note << NameOf(name_) << " is not UTF-8 (line " << line << "): it is taken as code page "
+       << options.codePage->number;
+  const std::size_t best = guess.Best();
+  if (best == EncodingGuess::kNone) {
+    note << "; name another encoding with --encoding, such as --encoding ISO-8859-1";
+    Say(note.View());
+    return true;
+  }
+  const std::string_view word = guess.Word(best);
+  note << ", which reads line " << guess.WordLine(best) << " as ";
+  WriteWordAs(note, guess.At(guess.Page()), word);
+  note << "; it reads best as " << guess.At(best).label << ", ";
+  WriteWordAs(note, guess.At(best), word);
+  note << " (--encoding " << guess.At(best).name << ")";
+  const std::size_t second = guess.Second();
+  Text bestWord, secondWord;
+  WriteWordAs(bestWord, guess.At(best), word);
+  if (second != EncodingGuess::kNone) WriteWordAs(secondWord, guess.At(second), word);
+  if (second != EncodingGuess::kNone && secondWord.View() != bestWord.View()) {
+    note << ", or as " << guess.At(second).label << ", ";
+    WriteWordAs(note, guess.At(second), word);
+    note << " (--encoding " << guess.At(second).name << ")";
+  }
+  Say(note.View());
   return true;
 }
 

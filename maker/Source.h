@@ -40,6 +40,7 @@ class InputSource {
   bool Decode(const MakeOptions& options, bool tells);
   bool Convert(const char* encoding, bool utf16, bool bigEndian);
   bool CheckUtf8(std::uint64_t& line, bool& high);
+  bool TellEncoding(const MakeOptions& options, std::uint64_t line);
   void CloseHandles();
 
   const char* name_ = "-";

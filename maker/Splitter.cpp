@@ -30,6 +30,7 @@ bool EntrySplitter::LineStart(const char* bytes, std::size_t size, std::uint64_t
 
 void EntrySplitter::BeginEntry(std::uint64_t lineNumber) {
   entry_.Begin(lineNumber, MaxLinesOf(*options_));
+  transcoder_.BeginQuote();
   composer_.ClearDrawn();
 }
 
@@ -49,7 +50,7 @@ bool EntrySplitter::EndLine() {
 
 EndedQuote EntrySplitter::End() {
   composer_.EndQuote();
-  return entry_.End(composer_.drawn());
+  return entry_.End(composer_.drawn(), transcoder_.EndQuote());
 }
 
 namespace {
@@ -98,7 +99,9 @@ void EntrySplitter::Feed(const char* bytes, std::size_t size) {
       const auto* run = at;
       at = PrintableEnd(begin, at, end);
       if (at != run) {
-        composer_.PutPrintable(run, static_cast<std::size_t>(at - run));
+        const auto size = static_cast<std::size_t>(at - run);
+        transcoder_.TakeAscii(run, size);
+        composer_.PutPrintable(run, size);
         continue;
       }
     }

@@ -39,6 +39,7 @@ class EntrySplitter {
   std::uint64_t transliterated() const { return transcoder_.transliterated(); }
   // characters the page lacks
   std::uint64_t questionMarks() const { return transcoder_.questionMarks(); }
+  const LetterTally& lacked() const { return transcoder_.lacked(); }
 
  private:
   static void Receive(void* context, const char* line, std::size_t size) {

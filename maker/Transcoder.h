@@ -4,21 +4,35 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 
 #include "library/CodePage.h"
 #include "library/Utf8.h"
 #include "maker/Encoder.h"
+#include "maker/LetterTally.h"
+#include "maker/Quote.h"
 
 class Transcoder {
  public:
   // A pass starts: the counts start again.
   void Start(const CodePage& page) {
     encoder_.Init(page);
+    lacked_.Start(page);
     transliterated_ = questionMarks_ = 0;
     decoder_.Reset();
   }
   void BeginLine() { decoder_.Reset(); }
+  // A quote starts and ends: what was written in it, the letters of which go to the tally.
+  void BeginQuote() { written_ = MarksWritten{}; }
+  MarksWritten EndQuote() {
+    lacked_.Letters(written_.letters);
+    return written_;
+  }
+  // A run of printable ASCII that goes on as it is.
+  void TakeAscii(const unsigned char* text, std::size_t size) {
+    written_.letters += AsciiLetters(text, size);
+  }
 
   // Hands `put` each byte of the code page that the UTF-8 `bytes` stand for; a sequence may
   // run on into the next call.
@@ -33,6 +47,7 @@ class Transcoder {
   std::size_t FeedOne(const unsigned char* at, const unsigned char* end, Put&& put) {
     if (!decoder_.InSequence()) {
       if (*at < 0x80) {
+        written_.letters += AsciiLetters(at, 1);
         put(*at);
         return 1;
       }
@@ -46,11 +61,13 @@ class Transcoder {
     // The input was UTF-8 when checked; should it have changed since, what is not becomes "?".
     std::int32_t result = decoder_.Feed(*at);
     if (result == Utf8Decoder::kCut) {
-      PutCodePoint('?', put);
+      PutMissing(put);
       result = decoder_.Feed(*at);
     }
-    if (result != Utf8Decoder::kMore)
-      PutCodePoint(result >= 0 ? static_cast<std::uint32_t>(result) : '?', put);
+    if (result >= 0)
+      PutCodePoint(static_cast<std::uint32_t>(result), put);
+    else if (result != Utf8Decoder::kMore)
+      PutMissing(put);
     return 1;
   }
   // Whether a sequence begun in an earlier call is still open.
@@ -60,11 +77,12 @@ class Transcoder {
   void EndLine(Put&& put) {
     if (!decoder_.InSequence()) return;
     decoder_.Reset();
-    PutCodePoint('?', put);
+    PutMissing(put);
   }
 
   std::uint64_t transliterated() const { return transliterated_; }
   std::uint64_t questionMarks() const { return questionMarks_; }  // characters the page lacks
+  const LetterTally& lacked() const { return lacked_; }
 
  private:
   template <typename Put>
@@ -72,13 +90,45 @@ class Transcoder {
     char bytes[Encoder::kMaxBytes];
     Encoder::Form form = Encoder::Form::kItself;
     const int size = encoder_.Encode(codePoint, bytes, form);
+    if (form != Encoder::Form::kItself) lacked_.Lacked(codePoint);
     if (form == Encoder::Form::kTransliterated) ++transliterated_;
-    if (form == Encoder::Form::kQuestionMark) ++questionMarks_;
+    if (form == Encoder::Form::kQuestionMark) {
+      ++questionMarks_;
+      ++written_.marks;
+    } else if (codePoint >= 0xC0 || ((codePoint | 0x20) >= 'a' && (codePoint | 0x20) <= 'z')) {
+      ++written_.letters;
+    }
     for (int k = 0; k < size; ++k) put(static_cast<unsigned char>(bytes[k]));
+  }
+  // Bytes that are no character: a "?" of the run's own, as for one the code page lacks.
+  template <typename Put>
+  void PutMissing(Put&& put) {
+    ++written_.marks;
+    put('?');
+  }
+  // The ASCII letters among printable ASCII, eight bytes at a time: a byte with 0x20 set, from
+  // 'a' to 'z', carries into its top bit when 0x1F is added but not when 0x05 is.
+  static std::uint64_t AsciiLetters(const unsigned char* text, std::size_t size) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kTops = 0x8080808080808080u;
+    std::uint64_t letters = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, text + at, 8);
+      const std::uint64_t lower = (eight & ~kTops) | 0x20 * kOnes;
+      const std::uint64_t fromA = lower + 0x1F * kOnes;  // 0x61 and above set the top bit
+      const std::uint64_t pastZ = lower + 0x05 * kOnes;  // 0x7B and above set it
+      letters += (((fromA & ~pastZ & ~eight & kTops) >> 7) * kOnes) >> 56;  // the bytes' sum
+    }
+    for (; at < size; ++at) letters += static_cast<unsigned>((text[at] | 0x20) - 'a') < 26u;
+    return letters;
   }
 
   Encoder encoder_;
   Utf8Decoder decoder_;
   std::uint64_t transliterated_ = 0;
   std::uint64_t questionMarks_ = 0;
+  LetterTally lacked_;
+  MarksWritten written_;
 };

@@ -173,6 +173,29 @@ const FindingCase kFindingCases[] = {
        "other characters for its 2 bytes"}}},
     {"Utf8LeadByteDF", "@0001\n\xDF\xBF\n~\n", {{2, "UTF-8 character U+07FF"}}},
     {"CodePage437IsFine", "@0001\nCaf\x82\n~\n", {}},
+    {"CodePage437WordsAreFine", "@0001\nCaf\x82 cr\x8Ame na\x8Bve \x85 la fa\x87on\n~\n", {}},
+    // Saved by Notepad as "ANSI": letters and quotes of Windows-1252, which callers of a code
+    // page 437 board see as other characters; the command that converts it is named.
+    {"Windows1252",
+     "@0001\nCaf\xE9 cr\xE8me, it\x92s \x93"
+     "fine\x94 \x97 na\xEFve\n~\n",
+     {{2,
+       "the library reads as windows-1252, not as code page 437: callers see \"Caf\u0398\" for "
+       "\"Caf\u00E9\"; MAKELST --from lst --encoding CP1252 ZK-QUOTE.LST -o ZK-QUOTE.LST "
+       "converts it"}}},
+    // Saved by Notepad as "Unicode": two bytes a character, no header the generator matches.
+    {"Utf16",
+     std::string("\xFF\xFE@\0"
+                 "0\0"
+                 "0\0"
+                 "0\0"
+                 "1\0\r\0\n\0x\0\r\0\n\0~\0\r\0\n\0",
+                 28),
+     {{1,
+       "the library is written in UTF-16 (what Notepad saves as \"Unicode\"), two bytes or "
+       "more for each character, so the generator matches no header in it; MAKELST --from lst "
+       "ZK-QUOTE.LST -o ZK-QUOTE.LST converts it to code page 437"},
+      {1, "no line matches quote 0001"}}},
     // Box characters that happen to read as UTF-8, in a file that as a whole does not.
     {"CodePage437BoxCharacters", "@0001\n\xDA\xBF corner \xDA\xBF\n\xC0\xC4\xC4\xD9\n~\n", {}},
     {"CodePage437OutsideTheQuotes", "; \x82t\xE9\n@0001\n\xDA\xBF\n~\n", {}},
@@ -270,6 +293,21 @@ TEST_F(CheckerTest, ListsAHundredOfAKindAndCountsTheRest) {
     EXPECT_TRUE(run.out.ends_with("\n150 findings.\n"));
     EXPECT_EQ(run.status, 1);
   }
+}
+
+// The findings made once the lines are read, the encoding of the whole library and a quote's
+// height, are listed however many findings of text came before them.
+TEST_F(CheckerTest, AnEncodingIsListedAfterManyFindings) {
+  std::string library =
+      "@0001\nCaf\xE9 cr\xE8me, it\x92s \x93"
+      "fine\x94 na\xEFve\n";
+  for (int k = 0; k < 20000; ++k) library += "\tx\n";
+  WriteLibrary(library + "~\n");
+  const RunResult run = Check();
+  EXPECT_NE(run.out.find("ZK-QUOTE.LST:2: warning: the library reads as windows-1252"),
+            std::string::npos)
+      << run.out.substr(0, 2000);
+  EXPECT_EQ(Findings(run.out).size(), 102u);  // the encoding, 100 TABs, the quote's height
 }
 
 // Every number there is: the rotation runs through all of them and none is left out.

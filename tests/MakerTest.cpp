@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -150,9 +151,9 @@ const LayoutCase kLayoutCases[] = {
      "\xC5\x91 \xC5\x81\xC3\xB3"
      "d\xC5\xBA \xE2\x82\xAC"
      "5 \xC2\xA9 \xE2\x80\x98x\xE2\x80\x99 "
-     "\xE2\x84\xA2 \xE2\x98\xBA \xE4\xB8\xAD\n",
+     "\xE2\x84\xA2\xE2\x98\xBA\xE4\xB8\xAD in a line of words\n",
      Quote(1, {"o L\xa2"
-               "dz EUR5 (C) 'x' (TM) ? ?"})},
+               "dz EUR5 (C) 'x' (TM)?? in a line of words"})},
     {"ByteOrderMark", "\xEF\xBB\xBFone\n", Quote(1, {"one"})},
     {"ByteOrderMarkOfCodePage437Input",
      "\xEF\xBB\xBF"
@@ -378,20 +379,23 @@ TEST_F(MakerTest, SummaryCountsWhatWasChanged) {
 
 // Characters without a form are counted apart from those transliterated, and so are the
 // escape sequences removed. A quote with a line that would be mostly "?" is left out, for the
-// language it was written in is lost.
+// language it was written in is lost; a name lost in a long line is not.
 TEST_F(MakerTest, WhatTheCodePageLacksIsCountedAndMostlyQuestionMarksLeftOut) {
-  const RunResult run = Make({},
-                             "Said \xE5\xAD\x94\xE5\xAD\x90 \x1b[1mto \xC5\x91\n%\n"
-                             "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xB2\xD0\xB0\xD0\xBC\n%\nkept\n");
+  const RunResult run =
+      Make({},
+           "Said \xE5\xAD\x94\xE5\xAD\x90zi \x1b[1mto \xC5\x91, and all the crowd of his "
+           "listeners went home\n%\n"
+           "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xB2\xD0\xB0\xD0\xBC\n%\nkept\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, Quote(1, {"Said ?? to o"}) + Quote(2, {"kept"}));
+  EXPECT_EQ(run.out, Quote(1, {"Said ??zi to o, and all the crowd of his listeners went home"}) +
+                         Quote(2, {"kept"}));
   EXPECT_EQ(run.err,
-            "MAKELST: in.txt:3: left out: a line mostly written as ? (characters that "
+            "MAKELST: in.txt:3: left out: mostly written as ? (characters that "
             "code page 437 lacks)\n"
             "MAKELST: 2 quotes, 0001 to 0002, written to " +
                 data.Path("out.lst") +
                 "\n"
-                "MAKELST: left out: 1 with a line mostly written as ? (characters that "
+                "MAKELST: left out: 1 mostly written as ? (characters that "
                 "code page 437 lacks)\n"
                 "MAKELST: 0 lines wrapped, 1 character transliterated, 8 characters "
                 "written as ?, 1 escape sequence removed\n");
@@ -673,7 +677,7 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
        {"--encoding=CP1252"},
        "Caf\xE9 cr\xE8me \x85\n",
        Quote(1, {"Caf\x82 cr\x8Ame ..."})},
-      {"ISO-8859-3", {"--encoding", "ISO-8859-3"}, "A\xF8o\n", Quote(1, {"Ago"})},
+      {"ISO-8859-3", {"--encoding", "ISO-8859-3"}, "A\xF8o\n", Quote(1, {"Agho"})},
       {"UTF-16 LE",
        {},
        std::string("\xFF\xFE"
@@ -700,20 +704,78 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(data.Read("out.lst"), cases[3].library);
   // A surrogate without its other half is no character: it is written as ? and counted.
-  const RunResult unpaired = Make({}, std::string("\xFF\xFE"
-                                                  "a\0\x00\xD8"
-                                                  "b\0\x00\xDC"
-                                                  "c\0\n\0",
-                                                  14));
+  std::string halves(
+      "\xFF\xFE"
+      "a\0\x00\xD8"
+      "b\0\x00\xDC"
+      "c\0",
+      12);
+  for (const char c : std::string(" stands where the halves were\n")) halves += {c, '\0'};
+  const RunResult unpaired = Make({}, halves);
   EXPECT_EQ(unpaired.status, 0) << unpaired.err;
-  EXPECT_EQ(unpaired.out, Quote(1, {"a?b?c"}));
+  EXPECT_EQ(unpaired.out, Quote(1, {"a?b?c stands where the halves were"}));
   EXPECT_NE(unpaired.err.find(", 2 characters written as ?"), std::string::npos) << unpaired.err;
+  // Without a name the input is taken as the code page, its bytes kept; the note names the
+  // encoding they read best in, with a word as each reads it. Windows names its own first.
+  const char* const latin1 = UnderLauncher() ? "windows-1252, \"Caf\u00E9\" (--encoding CP1252)"
+                                             : "ISO-8859-1, \"Caf\u00E9\" (--encoding ISO-8859-1)";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string note;
+  } notes[] = {
+      {"Latin-1",
+       {},
+       "Ok\n%\nCaf\xE9 cr\xE8me\n",
+       "MAKELST: in.txt is not UTF-8 (line 3): it is taken as code page 437, which reads line 3 "
+       "as \"Caf\u0398\"; it reads best as " +
+           std::string(latin1) + "\n"},
+      {"Windows-1252",
+       {},
+       "It\x92s \x93"
+       "caf\xE9\x94 \x96 ok\x85\n",
+       "MAKELST: in.txt is not UTF-8 (line 1): it is taken as code page 437, which reads line 1 "
+       "as \"It\u00C6s\"; it reads best as windows-1252, \"It\u2019s\" (--encoding CP1252)\n"},
+      {"Windows-1250",
+       {"--codepage", "852"},
+       "Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9\n",
+       "which reads line 1 as \"Za\u2510\u02C7\u2502\u0160\"; it reads best as windows-1250, "
+       "\"Za\u017C\u00F3\u0142\u0107\" (--encoding CP1250)"},
+      {"Windows-1251",
+       {},
+       "\xCF\xF0\xE8\xE2\xE5\xF2\n",
+       "it reads best as windows-1251, \"\u041F\u0440\u0438\u0432\u0435\u0442\" (--encoding "
+       "CP1251)"},
+      {"DOS 866",
+       {},
+       "\x8F\xE0\xA8\xA2\xA5\xE2\n",
+       "it reads best as code page 866, \"\u041F\u0440\u0438\u0432\u0435\u0442\" (--encoding "
+       "CP866)"},
+      {"The code page's own",
+       {"--codepage", "850"},
+       "Caf\x82 Stra\xE1"
+       "e \x84\x94\x81\n",
+       "MAKELST: in.txt is not UTF-8 (line 1): it is taken as code page 850; name another "
+       "encoding with --encoding, such as --encoding ISO-8859-1\n"},
+  };
+  for (const auto& c : notes) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = Make(c.args, c.input);
+    EXPECT_LE(run.status, 1) << run.err;
+    if (!UnderLauncher()) {
+      EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+      continue;
+    }
+    // Windows shows the words in the console's code page: the rest of the note is the same.
+    const auto high = [](char b) { return (b & 0x80) != 0; };
+    const auto first = std::find_if(c.note.begin(), c.note.end(), high);
+    const auto last = std::find_if(c.note.rbegin(), c.note.rend(), high).base();
+    EXPECT_NE(run.err.find(std::string(c.note.begin(), first)), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(std::string(last, c.note.end())), std::string::npos) << run.err;
+  }
   const RunResult plain = Make({}, "Caf\xE9\n");
   EXPECT_EQ(plain.out, Quote(1, {"Caf\xE9"}));
-  EXPECT_NE(plain.err.find("MAKELST: in.txt is not UTF-8 (line 1): it is taken as code page 437; "
-                           "name another encoding with --encoding, such as --encoding ISO-8859-1"),
-            std::string::npos)
-      << plain.err;
   const RunResult unknown = Make({"--encoding", "NO-SUCH-ENCODING"}, "Caf\xE9\n");
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("MAKELST: the system knows no encoding NO-SUCH-ENCODING to read "
@@ -821,6 +883,85 @@ std::vector<std::string> QuoteTexts(const std::string& library) {
   return texts;
 }
 
+// A letter the code page lacks becomes one it has that looks the same, before any "?"; and
+// Esperanto's letters with a circumflex take the h of the language's own fallback.
+TEST_F(MakerTest, LettersThatLookAlikeAndEsperantosFallback) {
+  struct Case {
+    const char* page;
+    std::string letters;  // UTF-8
+    std::string bytes;    // in the code page
+  };
+  const Case cases[] = {
+      {"866", "\u0406\u0432\u0430\u043D \u0456 \u0407\u0436\u0430\u043A \u0491",
+       "I\xA2\xA0\xAD i \xF4\xA6\xA0\xAA \xA3"},
+      {"866", "\u0408\u0430\u0458 \u0405\u0455", "J\xA0j Ss"},
+      {"852", "\u0218i \u021Bar\u0103",
+       "\xB8i \xEE"
+       "ar\xC7"},
+      {"437", "A\u011Do \u0108u \u0109iu \u015Dan\u011Do \u0125oro \u0135a\u016Dde \u016C",
+       "Agho Chu chiu shangho hhoro jhaude U"},
+      {"737", "5 \u00B5m \u2126", "5 \xA3m \x97"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const RunResult run = Make({"--codepage", c.page}, c.letters + "\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Quote(1, {c.bytes}));
+    EXPECT_EQ(run.err.find("written as ?"), std::string::npos) << run.err;
+  }
+}
+
+// Letters that the code page lacks and another has: one note names the other, before the
+// summary or the "no quote to write" of a run without it; a name or two from another language, or a
+// script that no code page here has whole, gets none.
+TEST_F(MakerTest, AScriptTheCodePageLacksNamesTheCodePageThatHasIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;  // UTF-8
+    std::string note;   // empty for none
+  };
+  const std::string russian = "\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451\n";
+  const Case cases[] = {
+      {"Russian",
+       {},
+       russian,
+       "MAKELST: 10 letters that code page 437 lacks are in code page 866 (Russian, Ukrainian, "
+       "Belarusian) or 855 (Serbian, Macedonian, Bulgarian); --codepage 866 writes them as they "
+       "are\nMAKELST: no quote to write: nothing was written\n"},
+      {"Serbian",
+       {},
+       "\u0402\u043E\u0440\u0452\u0435 \u0409\u0443\u0431\u0438\u0448\u0430\n",
+       "are in code page 855 (Serbian, Macedonian, Bulgarian)"},
+      {"Polish",
+       {},
+       "Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144\n",
+       "MAKELST: 8 letters that code page 437 lacks are in code page 852 (Central European: "
+       "Polish, Czech, Slovak, Hungarian, Croatian, Romanian); --codepage 852 writes them as "
+       "they are\n"},
+      {"Greek",
+       {},
+       "\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1\n",
+       "are in code page 737 or 869 (Greek); --codepage 737"},
+      {"Hebrew",
+       {"--codepage", "866"},
+       "\u05E9\u05DC\u05D5\u05DD\n",
+       "that code page 866 lacks are in code page 862 (Hebrew)"},
+      {"Turkish", {}, "A\u011Fa\u00E7 \u0131l\u0131k \u015Feker\n", "in code page 857 (Turkish)"},
+      {"RussianIn866", {"--codepage", "866"}, russian, ""},
+      {"ANameInEnglish", {}, "Said \u0141ukasz, and all the crowd went home at last\n", ""},
+      {"Vietnamese", {}, "Ti\u1EBFng Vi\u1EC7t c\u00F3 d\u1EA5u\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = Make(c.args, c.input);
+    if (c.note.empty())
+      EXPECT_EQ(run.err.find("lacks are in"), std::string::npos) << run.err;
+    else
+      EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
+  }
+}
+
 // Debian's collections in other languages, each made into one library from its files in
 // order, those of its off/ folder among them: the checker finds nothing in it, so no quote
 // written is mostly "?"; no two quotes have the same text; and the library is the one made
@@ -829,13 +970,16 @@ TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
   struct Collection {
     const char* language;
     std::vector<std::string> options;
-    std::string letters;  // that the library must hold, in its code page
+    std::string letters;    // that the library must hold, in its code page
+    std::string note = "";  // that the run must say
   };
   const Collection collections[] = {
       {"es", {}, ""},
       // The README's Spanish board: n with a tilde, a, e, i, o and u with an acute.
       {"es", {"--codepage", "850"}, "\xA4\xA0\x82\xA1\xA2\xA3"},
-      {"pl", {}, ""},
+      {"pl", {}, "", "are in code page 852"},
+      // Russian without its code page: a few quotes of English and a note that names 866.
+      {"ru", {}, "", "are in code page 866"},
       {"eo-iso3", {"--encoding", "ISO-8859-3"}, ""},
       // Polish in code page 852 keeps its letters: l with a stroke, a and e with an ogonek,
       // s, z, c and n with an acute, z with a dot.
@@ -870,6 +1014,7 @@ TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
           << run.err;
       EXPECT_EQ(MakeLibrary(data.dir(), kind).out, run.out);
     }
+    EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
     for (const char letter : c.letters)
       EXPECT_NE(run.out.find(letter), std::string::npos) << static_cast<int>(letter & 0xFF);
     std::vector<std::string> checkArgs{check.dir()};
@@ -880,6 +1025,64 @@ TEST_F(MakerTest, DebianCollectionsInOtherLanguages) {
     EXPECT_EQ(checked.status, 0) << checked.out;
   }
   if (tried == 0) GTEST_SKIP() << "none of Debian's fortunes in other languages is installed";
+}
+
+std::vector<std::vector<std::string>> QuotesOf(const std::string& library);
+
+// Debian's Chinese collections in code page 437: no quote of "?" is written, and what is
+// written, if anything, the checker finds nothing in; Russian in 866 has no character written
+// as "?", only the question marks of its text.
+TEST_F(MakerTest, DebianCollectionsWithoutQuestionMarks) {
+  const std::string fortunes = "/usr/share/games/fortunes/";
+  const struct {
+    std::vector<std::string> files;
+    std::vector<std::string> options;
+    bool ownMarks;  // the text has question marks of its own
+  } collections[] = {
+      {{"chinese", "song100", "tang300", "zh_CN/debian-hints", "zh_TW/debian-hints"}, {}, false},
+      {{"ru"}, {"--codepage", "866"}, true},
+  };
+  int tried = 0;
+  for (const auto& c : collections) {
+    std::vector<std::string> args = c.options;
+    for (const std::string& name : c.files) {
+      const std::filesystem::path path = fortunes + name;
+      if (std::filesystem::is_regular_file(path)) args.push_back(path.string());
+      if (!std::filesystem::is_directory(path)) continue;
+      for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        const std::string file = entry.path().string();
+        if (entry.is_regular_file() && !file.ends_with(".dat") && !file.ends_with(".u8"))
+          args.push_back(file);
+      }
+    }
+    if (args.size() == c.options.size()) continue;
+    SCOPED_TRACE(c.files.front());
+    ++tried;
+    const RunResult run = MakeLibrary(data.dir(), args);
+    ASSERT_LE(run.status, 2) << run.err;
+    if (c.ownMarks) {
+      EXPECT_EQ(run.err.find(" written as ?"), std::string::npos) << run.err;
+    } else {
+      // What is written is English with at most a word or a sign of "?" in it, which callers
+      // read past: one "?" alone, or fewer than one for every ten letters.
+      for (const auto& quote : QuotesOf(run.out)) {
+        std::size_t marks = 0, letters = 0;
+        for (const std::string& line : quote)
+          for (const char c : line) {
+            marks += c == '?';
+            letters += std::isalpha(static_cast<unsigned char>(c)) != 0;
+          }
+        EXPECT_TRUE(marks <= 1 || marks * 10 < letters) << quote.front();
+      }
+    }
+    if (run.status == 2) continue;
+    std::vector<std::string> checkArgs = c.options;
+    checkArgs.push_back(check.dir());
+    check.Write("ZK-QUOTE.LST", run.out);
+    const RunResult checked = RunProgram(kChecker, checkArgs, {});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+  }
+  if (tried == 0) GTEST_SKIP() << "Debian's Chinese and Russian fortunes are not installed";
 }
 
 // Drawing and tables wider than the box would be torn apart by wrapping: such a quote is
@@ -1646,7 +1849,7 @@ std::string GeneratedFortunes(std::uint64_t seed, int entries) {
                                 "that-goes-on"),
                                "%",
                                "@0002",
-                               "\xE4\xB8\xAD",
+                               "x\xE4\xB8\xAD",
                                "\xDA\xBF",
                                "  "};
   std::string text;

@@ -114,7 +114,7 @@ const QuoteCase kQuoteCases[] = {
      {"\"Caf\x82\" - ok"}},
     {"CyrillicWithoutItsCodePage",
      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80\n",
-     {"left out: a line mostly written as ? (characters that code page 437 lacks)"}},
+     {"left out: mostly written as ? (characters that code page 437 lacks)"}},
     {"CyrillicInCodePage866",
      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80\n",
      {"\x8F\xE0\xA8\xA2\xA5\xE2 \xAC\xA8\xE0"},
@@ -154,6 +154,27 @@ const QuoteCase kQuoteCases[] = {
      18,
      false,
      true},
+    // A "?" of the text's own is text, in UTF-8 and in the code page alike, however many.
+    {"LiteralQuestionMarksStay", "??? ???\n%\n<nick> ???????\n", {"??? ???", "<nick> ???????"}},
+    {"LiteralQuestionMarksStayInTheCodePage",
+     "??? ???\n",
+     {"??? ???"},
+     InputFormat::kFortune,
+     437,
+     18,
+     false},
+    // Chinese in code page 437: two "?" or more, one for every ten letters, leave the quote
+    // out though no line is mostly "?"; one "?" in much English does not, nor a word of "?"
+    // beside more than ten times as many letters.
+    {"AWordWrittenAsQuestionMarks",
+     "\xE4\xBD\xA0\xE5\xA5\xBD Hello from DOS\n%\nHello\xE4\xBD\xA0\xE5\xA5\xBD from DOS\n%\n"
+     "Hello from a board running on DOS and more\xE5\xA5\xBD\n%\n"
+     "\xE4\xBD\xA0\xE5\xA5\xBD said the board running on DOS\n",
+     {"left out: mostly written as ? (characters that code page 437 lacks)",
+      "left out: mostly written as ? (characters that code page 437 lacks)",
+      "Hello from a board running on DOS and more?", "?? said the board running on DOS"}},
+    // Letters that look the same before "?": Ukrainian i in code page 866.
+    {"LookAlikeLetters", "\xD1\x96 \xD0\x86\n", {"i I"}, InputFormat::kFortune, 866},
 };
 
 class QuoteTest : public ::testing::TestWithParam<QuoteCase> {};
@@ -196,16 +217,22 @@ struct EncodingCase {
 
 const EncodingCase kEncodingCases[] = {
     {437, 'A', "A", Encoder::Form::kItself},
-    {437, 0x00E9, "\x82", Encoder::Form::kItself},         // e with an acute
-    {437, 0x2500, "\xC4", Encoder::Form::kItself},         // a line of the box
-    {437, 0x2014, "-", Encoder::Form::kTransliterated},    // em dash
-    {437, 0x20AC, "EUR", Encoder::Form::kTransliterated},  // euro sign
-    {437, 0x0142, "l", Encoder::Form::kTransliterated},    // l with a stroke
-    {852, 0x0142, "\x88", Encoder::Form::kItself},         // which 852 has
-    {866, 0x0416, "\x86", Encoder::Form::kItself},         // zhe
-    {437, 0x0416, "?", Encoder::Form::kQuestionMark},      // which 437 lacks
-    {437, 0x4E2D, "?", Encoder::Form::kQuestionMark},      // a Chinese character
-    {437, 0x0085, "", Encoder::Form::kItself},             // a C1 control goes
+    {437, 0x00E9, "\x82", Encoder::Form::kItself},          // e with an acute
+    {437, 0x2500, "\xC4", Encoder::Form::kItself},          // a line of the box
+    {437, 0x2014, "-", Encoder::Form::kTransliterated},     // em dash
+    {437, 0x20AC, "EUR", Encoder::Form::kTransliterated},   // euro sign
+    {437, 0x0142, "l", Encoder::Form::kTransliterated},     // l with a stroke
+    {852, 0x0142, "\x88", Encoder::Form::kItself},          // which 852 has
+    {866, 0x0416, "\x86", Encoder::Form::kItself},          // zhe
+    {437, 0x0416, "?", Encoder::Form::kQuestionMark},       // which 437 lacks
+    {437, 0x4E2D, "?", Encoder::Form::kQuestionMark},       // a Chinese character
+    {437, 0x0085, "", Encoder::Form::kItself},              // a C1 control goes
+    {866, 0x0456, "i", Encoder::Form::kTransliterated},     // Ukrainian i, as the Latin one
+    {866, 0x0491, "\xA3", Encoder::Form::kTransliterated},  // ghe with upturn, as the plain one
+    {855, 0x0458, "\x8E", Encoder::Form::kItself},          // Serbian je, which 855 has
+    {437, 0x011D, "gh", Encoder::Form::kTransliterated},    // Esperanto g with a circumflex
+    {437, 0x016C, "U", Encoder::Form::kTransliterated},     // and U with a breve
+    {852, 0x0219, "\xAD", Encoder::Form::kTransliterated},  // s with a comma, as with a cedilla
 };
 
 TEST(EncodingTest, EachCodePageWritesACharacterAsItself_ItsTransliterationOrAQuestionMark) {
@@ -283,7 +310,7 @@ TEST(LeftOutTest, EachReasonIsToldOneWayAloneAndCounted) {
       {LeftOutReason::kTooLarge, "larger than 1 MiB"},
       {LeftOutReason::kDrawn, "drawn or set as a table wider than the box"},
       {LeftOutReason::kMostlyQuestionMarks,
-       "a line mostly written as ? (characters that code page 866 lacks)"},
+       "mostly written as ? (characters that code page 866 lacks)"},
       {LeftOutReason::kTooTall, "taller than 10 lines"},
       {LeftOutReason::kNoRoom, "no number left below 10000"},
       {LeftOutReason::kNoText, "no text"},
@@ -307,9 +334,9 @@ TEST(LeftOutTest, EachReasonIsToldOneWayAloneAndCounted) {
   Text written;
   WriteLeftOutSummary(written, counts, options);
   EXPECT_EQ(written.View(),
-            "left out: 1 larger than 1 MiB, 2 drawn or set as a table wider than the box, 3 with "
-            "a line mostly written as ? (characters that code page 866 lacks), 4 taller than 10 "
-            "lines, 6 with no text");
+            "left out: 1 larger than 1 MiB, 2 drawn or set as a table wider than the box, 3 mostly "
+            "written as ? (characters that code page 866 lacks), 4 taller than 10 lines, 6 with no "
+            "text");
   EXPECT_EQ(written.View(), summary);
   EXPECT_EQ(counts.Total(), 21u);
 }
