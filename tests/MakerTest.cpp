@@ -1178,6 +1178,21 @@ const ConversionCase kConversionCases[] = {
      "@0001\r\n\x91\xEA\xA5\xE8\xEC \xA6\xA5 e\r\n~\r\n",
      "1 character transliterated",
      "866"},
+    // Box characters whose two bytes in 437 read as UTF-8 are set apart by a blank, in the
+    // text and outside the quotes alike, so that the library is not taken for UTF-8.
+    {"Utf8BoxPairsSetApart",
+     {"--encoding", "UTF-8"},
+     "\u250C\u2510 note\r\n@0001\r\n\u250C\u2510 wait\u2026\r\n~\r\n",
+     "\xDA \xBF note\r\n" + Quote(1, {"\xDA \xBF wait..."}),
+     "2 characters set apart so as not to read as UTF-8",
+     "437"},
+    // Bytes kept are not set apart.
+    {"BoxPairBytesKept",
+     {},
+     "@0001\r\n\xDA\xBF wait\r\n~\r\n",
+     "@0001\r\n\xDA\xBF wait\r\n~\r\n",
+     "0 characters transliterated",
+     nullptr},
     {"QuestionMarksCounted",
      {"--encoding", "UTF-8"},
      "@0001\r\n\u4E2D x\r\n~\r\n",
@@ -1217,6 +1232,7 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
     const char* name;
     std::string library;
     const char* codePage;
+    std::string keeps = {};  // bytes the library mended holds
   } cases[] = {
       {"MissingTerminator", "@0001\r\none\r\n@0002\r\ntwo\r\n~\r\n@0003\r\nthree\r\n~\r\n", "437"},
       {"MissingLastTerminator", "@0001\r\none\r\n~\r\n@0002\r\ntwo\r\n", "437"},
@@ -1224,6 +1240,9 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
       {"Utf8In866", "@0001\r\n\u0421\u044A\u0435\u0448\u044C\r\n~\r\n", "866"},
       // Written in any other code page than 866, its words would be lost to "?".
       {"Utf8WordsIn866", "@0001\r\n\u0421\u044A\u0435\u0448\u044C \u0436\u0435\r\n~\r\n", "866"},
+      // In 437 the box characters' bytes read as UTF-8 themselves: converted, they stay.
+      {"Utf8BoxCharacters", "@0001\r\n\u250C\u2510 wait\u2026\r\n~\r\n", "437",
+       "\xDA \xBF wait..."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1249,6 +1268,7 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
       return from == std::string::npos ? out : out.substr(from, out.find(';', from) - from);
     };
     EXPECT_EQ(rotation(again.out), rotation(found.out));
+    EXPECT_NE(check.Read("ZK-QUOTE.LST").value_or("").find(c.keeps), std::string::npos);
   }
 }
 
