@@ -172,7 +172,17 @@ void Describe(Text& out, const Finding& f) {
       out << std::string_view(code, static_cast<std::size_t>(end - code)) << " \"" << TextOf(f)
           << "\"";
       if (f.extra > 1) out << " and " << f.extra - 1 << " more";
-      out << ": code page " << ShownCodePage().number << " terminals show other characters for its "
+      const int page = ShownCodePage().number;
+      if (f.loses) {  // a conversion would write "?" for what are likely the page's own
+        out << ": read as UTF-8, the library has characters that code page " << page
+            << " lacks, so its bytes are more likely code page " << page
+            << " characters that happen to read as UTF-8 together (box-drawing characters often "
+               "do), and converting it from UTF-8 would write ? for them; put a blank between "
+               "such characters, as MAKELST does where it writes them, so that the library no "
+               "longer reads as UTF-8";
+        break;
+      }
+      out << ": code page " << page << " terminals show other characters for its "
           << TextOf(f).size() << " bytes, and the box counts bytes, not columns; ";
       WriteConversion(out, "UTF-8");
       break;

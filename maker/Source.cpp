@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "library/Encoder.h"
 #include "library/Text.h"
 #include "library/Utf8.h"
 #include "maker/Utf16.h"
@@ -106,8 +107,9 @@ bool InputSource::Decode(const MakeOptions& options, bool tells) {
   if (utf16) return Convert(options.encoding, utf16, mark[0] == 0xFE);
   std::uint64_t line = 1;
   bool high = false;
+  bool lacks = false;
   reader_.Attach(input_);
-  if (!CheckUtf8(line, high)) return false;
+  if (!CheckUtf8(*options.codePage, line, high, lacks)) return false;
   if (!Rewind(input_)) {
     SayFailure("cannot read", NameOf(name_), LastFailure());
     return false;
@@ -129,8 +131,15 @@ bool InputSource::Decode(const MakeOptions& options, bool tells) {
   }
   if (utf8_ && high && library && options.encoding == nullptr && tells) {
     Text note;
-    note << NameOf(name_) << " reads as UTF-8: its bytes are kept as they are; --encoding UTF-8 "
-         << "writes it in code page " << options.codePage->number;
+    note << NameOf(name_) << " reads as UTF-8: its bytes are kept as they are; ";
+    // Converted, they would be "?": they are more likely the code page's own characters.
+    if (lacks)
+      note << "read so, it has characters that code page " << options.codePage->number
+           << " lacks, so its bytes are more likely code page " << options.codePage->number
+           << " characters that happen to read as UTF-8 together; put a blank between such "
+              "characters";
+    else
+      note << "--encoding UTF-8 writes it in code page " << options.codePage->number;
     Say(note.View());
   }
   if (utf8_ || options.encoding == nullptr) {
@@ -175,12 +184,15 @@ bool InputSource::Convert(const char* encoding, bool utf16, bool bigEndian) {
 }
 
 // Whether the whole input reads as UTF-8, by the rule the checker reads a library with; where
-// it does not, `line` is where it stops.
-bool InputSource::CheckUtf8(std::uint64_t& line, bool& high) {
+// it does not, `line` is where it stops. Where it does, `lacks` tells whether it has characters
+// that `page` lacks, as the checker tells it.
+bool InputSource::CheckUtf8(const CodePage& page, std::uint64_t& line, bool& high, bool& lacks) {
   Utf8Test test;
+  LackTest lack(page);
   for (std::size_t got; (got = reader_.Read(chunk_.data(), chunk_.size())) > 0;) {
     std::size_t bad = got;
     const bool utf8 = test.Feed(chunk_.data(), got, bad);
+    lack.Feed(chunk_.data(), got);
     line += CountLineFeeds(chunk_.data(), bad);
     if (!utf8) break;
   }
@@ -190,6 +202,7 @@ bool InputSource::CheckUtf8(std::uint64_t& line, bool& high) {
   }
   utf8_ = test.Holds();
   high = test.High();
+  lacks = lack.Lacks();
   return true;
 }
 

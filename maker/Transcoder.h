@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "library/CodePage.h"
+#include "library/Encoder.h"
 #include "library/Utf8.h"
-#include "maker/Encoder.h"
 
 class Transcoder {
  public:

@@ -1186,12 +1186,15 @@ const ConversionCase kConversionCases[] = {
      "\xDA \xBF note\r\n" + Quote(1, {"\xDA \xBF wait..."}),
      "2 characters set apart so as not to read as UTF-8",
      "437"},
-    // Bytes kept are not set apart.
+    // Bytes kept are not set apart; read as UTF-8 they hold a character that 437 lacks, so
+    // the note names no conversion, as the checker does not.
     {"BoxPairBytesKept",
      {},
      "@0001\r\n\xDA\xBF wait\r\n~\r\n",
      "@0001\r\n\xDA\xBF wait\r\n~\r\n",
-     "0 characters transliterated",
+     "in.txt reads as UTF-8: its bytes are kept as they are; read so, it has characters that "
+     "code page 437 lacks, so its bytes are more likely code page 437 characters that happen "
+     "to read as UTF-8 together; put a blank between such characters\n",
      nullptr},
     {"QuestionMarksCounted",
      {"--encoding", "UTF-8"},
@@ -1233,6 +1236,7 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
     std::string library;
     const char* codePage;
     std::string keeps = {};  // bytes the library mended holds
+    bool named = true;       // whether CHECKLST names a command
   } cases[] = {
       {"MissingTerminator", "@0001\r\none\r\n@0002\r\ntwo\r\n~\r\n@0003\r\nthree\r\n~\r\n", "437"},
       {"MissingLastTerminator", "@0001\r\none\r\n~\r\n@0002\r\ntwo\r\n", "437"},
@@ -1243,6 +1247,8 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
       // In 437 the box characters' bytes read as UTF-8 themselves: converted, they stay.
       {"Utf8BoxCharacters", "@0001\r\n\u250C\u2510 wait\u2026\r\n~\r\n", "437",
        "\xDA \xBF wait..."},
+      // Box characters of 437 that read as UTF-8: converting them from UTF-8 would lose them.
+      {"CodePage437BoxCharacters", "@0001\r\n\xDA\xBF wait\r\n~\r\n", "437", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1250,6 +1256,10 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
     const std::vector<std::string> checking = {"--codepage", c.codePage, check.dir()};
     const RunResult found = RunProgram(kChecker, checking, {});
     EXPECT_EQ(found.status, 1);
+    if (!c.named) {
+      EXPECT_EQ(found.out.find("MAKELST --from lst --encoding"), std::string::npos) << found.out;
+      continue;
+    }
     const std::size_t at = found.out.find("MAKELST ");
     ASSERT_NE(at, std::string::npos) << found.out;
     const std::size_t end = found.out.find(" converts it", at);
@@ -1261,6 +1271,7 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
     if (end == std::string::npos) args.insert(args.end(), {"ZK-QUOTE.LST", "-o", "ZK-QUOTE.LST"});
     const RunResult mended = RunProgram(kMaker, args, {.cwd = check.dir()});
     EXPECT_EQ(mended.status, 0) << mended.err;
+    EXPECT_EQ(mended.err.find("written as ?"), std::string::npos) << mended.err;
     const RunResult again = RunProgram(kChecker, checking, {});
     EXPECT_EQ(again.status, 0) << again.out;
     const auto rotation = [](const std::string& out) {
