@@ -173,13 +173,15 @@ void Describe(Text& out, const Finding& f) {
           << "\"";
       if (f.extra > 1) out << " and " << f.extra - 1 << " more";
       const int page = ShownCodePage().number;
-      if (f.loses) {  // a conversion would write "?" for what are likely the page's own
+      if (f.loses) {  // the conversion would lose text: no command is named
         out << ": read as UTF-8, the library has characters that code page " << page
-            << " lacks, so its bytes are more likely code page " << page
+            << " lacks, which converting it from UTF-8 would write as ?: either its bytes are "
+               "code page "
+            << page
             << " characters that happen to read as UTF-8 together (box-drawing characters often "
-               "do), and converting it from UTF-8 would write ? for them; put a blank between "
-               "such characters, as MAKELST does where it writes them, so that the library no "
-               "longer reads as UTF-8";
+               "do), and a blank between such characters mends it, or its text is in a script "
+               "that code page "
+            << page << " lacks, and CHECKLST --codepage names the board's own";
         break;
       }
       out << ": code page " << page << " terminals show other characters for its "

@@ -132,12 +132,14 @@ bool InputSource::Decode(const MakeOptions& options, bool tells) {
   if (utf8_ && high && library && options.encoding == nullptr && tells) {
     Text note;
     note << NameOf(name_) << " reads as UTF-8: its bytes are kept as they are; ";
-    // Converted, they would be "?": they are more likely the code page's own characters.
+    // Where the conversion would write "?", it is not named.
     if (lacks)
       note << "read so, it has characters that code page " << options.codePage->number
-           << " lacks, so its bytes are more likely code page " << options.codePage->number
-           << " characters that happen to read as UTF-8 together; put a blank between such "
-              "characters";
+           << " lacks, which --encoding UTF-8 would write as ?: either its bytes are code page "
+           << options.codePage->number
+           << " characters that happen to read as UTF-8 together, and a blank between such "
+              "characters mends it, or its text is in a script that code page "
+           << options.codePage->number << " lacks, and --codepage names the board's own";
     else
       note << "--encoding UTF-8 writes it in code page " << options.codePage->number;
     Say(note.View());

@@ -168,10 +168,10 @@ const FindingCase kFindingCases[] = {
      "@0001\n\xDA\xBF wait\n~\n",
      {{2,
        "UTF-8 character U+06BF \"\xDA\xBF\": read as UTF-8, the library has characters that "
-       "code page 437 lacks, so its bytes are more likely code page 437 characters that happen "
-       "to read as UTF-8 together (box-drawing characters often do), and converting it from "
-       "UTF-8 would write ? for them; put a blank between such characters, as MAKELST does "
-       "where it writes them, so that the library no longer reads as UTF-8"}}},
+       "code page 437 lacks, which converting it from UTF-8 would write as ?: either its bytes "
+       "are code page 437 characters that happen to read as UTF-8 together (box-drawing "
+       "characters often do), and a blank between such characters mends it, or its text is in "
+       "a script that code page 437 lacks, and CHECKLST --codepage names the board's own"}}},
     // The conversion writes the lines outside the quotes too.
     {"LackedOutsideTheQuotes",
      "; \xDA\xBF\n@0001\nCaf\xC3\xA9\n~\n",

@@ -1193,8 +1193,10 @@ const ConversionCase kConversionCases[] = {
      "@0001\r\n\xDA\xBF wait\r\n~\r\n",
      "@0001\r\n\xDA\xBF wait\r\n~\r\n",
      "in.txt reads as UTF-8: its bytes are kept as they are; read so, it has characters that "
-     "code page 437 lacks, so its bytes are more likely code page 437 characters that happen "
-     "to read as UTF-8 together; put a blank between such characters\n",
+     "code page 437 lacks, which --encoding UTF-8 would write as ?: either its bytes are code "
+     "page 437 characters that happen to read as UTF-8 together, and a blank between such "
+     "characters mends it, or its text is in a script that code page 437 lacks, and --codepage "
+     "names the board's own\n",
      nullptr},
     {"QuestionMarksCounted",
      {"--encoding", "UTF-8"},
