@@ -182,7 +182,8 @@ int Check(const char* dir) {
   static LibraryCheck check;  // the table of every number: too large for the stack
   char LSTPath[kPathSize];
   MakePath(LSTPath, dir, "ZK-QUOTE.LST");
-  if (!check.Run(LSTPath)) CannotRead(LSTPath, check.failure(), dir, "ZK-QUOTE.LST");
+  if (!check.Run(LSTPath, ShownCodePage()))
+    CannotRead(LSTPath, check.failure(), dir, "ZK-QUOTE.LST");
 
   char DATPath[kPathSize];
   MakePath(DATPath, dir, kStateFileName);

@@ -6,6 +6,7 @@
 
 #include "checker/CodePageText.h"
 #include "checker/PlainLines.h"
+#include "library/Encoder.h"
 #include "library/EncodingGuess.h"
 #include "library/Format.h"
 #include "library/Lookup.h"
@@ -57,8 +58,9 @@ struct LibraryCheck::Line {
   std::array<char, 16> utf8Bytes{};
 };
 
-bool LibraryCheck::Run(const char* path) {
+bool LibraryCheck::Run(const char* path, const CodePage& page) {
   Reset();
+  page_ = &page;
   TextReader library;
   if (!library.Open(path)) {
     failure_ = library.failure();
@@ -126,23 +128,31 @@ void LibraryCheck::Reset() {
   last_ = 0;
   utf8_ = true;
   high_ = utf16_ = false;
+  utf8Loses_ = false;
   failure_ = {};
 }
 
 namespace {
 
 // Whether the whole library reads as UTF-8, lines outside the quotes too, as the generator
-// reads it. A second pass, made only where some text looks like UTF-8. False in `read` when
-// the library could not be opened again or read to the end: the answer is then unknown.
-bool ReadsAsUtf8(TextReader& library, const char* path, bool& read) {
+// reads it, and in `loses` whether so read it has characters that `page` lacks, which a
+// conversion would write as "?". A second pass, made only where some text looks like UTF-8.
+// False in `read` when the library could not be opened again or read to the end: the answer
+// is then unknown.
+bool ReadsAsUtf8(TextReader& library, const char* path, const CodePage& page, bool& read,
+                 bool& loses) {
   library.Close();
   read = library.Open(path);
   if (!read) return false;
   Utf8Test test;
+  LackTest lack(page);
   std::array<char, 64 * 1024> chunk;
-  for (std::size_t got; (got = library.Read(chunk.data(), chunk.size())) > 0;)
+  for (std::size_t got; (got = library.Read(chunk.data(), chunk.size())) > 0;) {
     if (!test.Feed(chunk.data(), got)) return false;
+    lack.Feed(chunk.data(), got);
+  }
   read = !library.ReadFailed();
+  loses = lack.Lacks();
   return test.Holds() && read;
 }
 
@@ -479,7 +489,7 @@ bool LibraryCheck::DecideUtf8(TextReader& library, const char* path) {
                    [&](const QuoteEntry& entry) { return entry.textFindings[utf8] > 0; }))
     return true;
   bool read = false;
-  utf8_ = ReadsAsUtf8(library, path, read);
+  utf8_ = ReadsAsUtf8(library, path, *page_, read, utf8Loses_);
   if (!read) failure_ = library.failure();
   return read;
 }
@@ -574,9 +584,12 @@ void LibraryCheck::CountTextFindings() {
     if (!IsTextKind(finding.kind)) continue;
     // In a file that is not UTF-8 throughout, bytes that read as UTF-8 are code page 437
     // characters, shown as the sysop meant them.
-    if (finding.kind == FindingKind::kUtf8 && !utf8_)
+    if (finding.kind == FindingKind::kUtf8 && !utf8_) {
       finding.kind = FindingKind::kCount;
-    else if (TextShows(finding.quote))
+      continue;
+    }
+    if (finding.kind == FindingKind::kUtf8) finding.loses = utf8Loses_;
+    if (TextShows(finding.quote))
       finding.quote = static_cast<std::int16_t>(TextOwner(finding.quote));
     else
       finding.kind = FindingKind::kCount;

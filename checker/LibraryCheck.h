@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "library/CodePage.h"
 #include "library/Format.h"
 #include "platform/TextFile.h"
 
@@ -43,7 +44,8 @@ enum class FindingKind : std::uint8_t {
   kNul,              // quote
   kControl,          // quote; detail: the first control byte
   kEscape,           // quote; detail: the character at which the first ESC stands
-  kUtf8,             // quote; detail: the first code point; extra: how many; text: its bytes
+  kUtf8,             // quote; detail: the first code point; extra: how many; text: its bytes;
+                     // loses: the library read as UTF-8 has characters the code page lacks
   kQuestionMarks,    // quote; detail: the words of question marks; extra: all its words
   kCount
 };
@@ -62,6 +64,7 @@ struct Finding {
   std::int16_t other = -1;
   FindingKind kind = FindingKind::kCount;
   bool header = false;
+  bool loses = false;
   std::uint32_t sequence = 0;   // the order in which it was found
   std::array<char, 16> text{};  // a few bytes of the line, NUL-padded
 };
@@ -88,9 +91,9 @@ class LibraryCheck {
   // At most this many findings of one kind are listed; the rest are counted.
   static constexpr std::uint64_t kListed = 100;
 
-  // Reads the library once. False when it cannot be opened or read to the end; failure()
-  // then tells why.
-  bool Run(const char* path);
+  // Reads the library once, written in `page`. False when it cannot be opened or read to the
+  // end; failure() then tells why.
+  bool Run(const char* path, const CodePage& page = DefaultCodePage());
   SystemError failure() const { return failure_; }
 
   const QuoteEntry& Entry(int number) const { return entries_[number]; }
@@ -150,9 +153,13 @@ class LibraryCheck {
   std::array<QuoteEntry, kNumbers> entries_;
   std::array<Finding, kMaxFindings> findings_;
   std::array<std::uint64_t, static_cast<int>(FindingKind::kCount)> totals_{};
+  const CodePage* page_ = &DefaultCodePage();
   bool utf8_ = true;   // the whole library reads as UTF-8
   bool high_ = false;  // some text shown holds a byte beyond ASCII
   bool utf16_ = false;
+  // Read as UTF-8, the library has characters that its code page lacks: converted, they would
+  // be written as "?".
+  bool utf8Loses_ = false;
   SystemError failure_;
   std::size_t findingCount_ = 0;
   std::uint64_t pieces_ = 0;

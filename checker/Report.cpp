@@ -201,7 +201,19 @@ void Describe(Text& out, const Finding& f) {
       out << std::string_view(code, static_cast<std::size_t>(end - code)) << " \"" << TextOf(f)
           << "\"";
       if (f.extra > 1) out << " and " << f.extra - 1 << " more";
-      out << ": code page " << ShownCodePage().number << " terminals show other characters for its "
+      const int page = ShownCodePage().number;
+      if (f.loses) {  // the conversion would lose text: no command is named
+        out << ": read as UTF-8, the library has characters that code page " << page
+            << " lacks, which converting it from UTF-8 would write as ?: either its bytes are "
+               "code page "
+            << page
+            << " characters that happen to read as UTF-8 together (box-drawing characters often "
+               "do), and a blank between such characters mends it, or its text is in a script "
+               "that code page "
+            << page << " lacks, and CHECKLST --codepage names the board's own";
+        break;
+      }
+      out << ": code page " << page << " terminals show other characters for its "
           << TextOf(f).size() << " bytes, and the box counts bytes, not columns; ";
       WriteConversionCommand(out, "UTF-8");
       out << " converts it";

@@ -1,13 +1,11 @@
 #include "maker/Composer.h"
 
-#include "library/Utf8.h"
-
 void Composer::BeginLine() {
   layout_.BeginLine();
   column_ = 0;
   escape_ = Escape::kNone;
   holding_ = false;
-  recentSize_ = 0;
+  recent_.BeginLine();
 }
 
 void Composer::EndLine() {
@@ -74,8 +72,7 @@ void Composer::PutSlowly(unsigned char c) {
   } else if (c == '\b') {  // an overstrike keeps what was struck over it
     if (holding_) {
       holding_ = false;
-      recent_ >>= 8;
-      --recentSize_;
+      recent_.TookBack();
     }
     if (column_ > 0) --column_;
   } else if (c >= 0x20 && c != 0x7F) {
@@ -85,25 +82,9 @@ void Composer::PutSlowly(unsigned char c) {
 
 void Composer::PutVisible(unsigned char c) {
   ++column_;
-  if (separating_ && CompletesUtf8(c)) {
+  if (separating_ && recent_.Completes(c)) {
     ++separated_;
     Hand(' ');
   }
   Hand(c);
-}
-
-// Whether `c` would end a well-formed UTF-8 sequence that begins in the line.
-bool Composer::CompletesUtf8(unsigned char c) const {
-  if (c < 0x80 || c >= 0xC0) return false;
-  for (int back = 1; back <= 3 && back <= recentSize_; ++back) {
-    const auto b = static_cast<unsigned char>(recent_ >> (8 * (back - 1)));
-    if (b >= 0x80 && b < 0xC0) continue;
-    unsigned char sequence[4];
-    for (int k = 0; k < back; ++k)
-      sequence[k] = static_cast<unsigned char>(recent_ >> (8 * (back - 1 - k)));
-    sequence[back] = c;
-    std::uint32_t codePoint;
-    return DecodeUtf8(sequence, sequence + back + 1, codePoint) == back + 1;
-  }
-  return false;
 }

@@ -3,11 +3,11 @@
 // apart where they would read as UTF-8; the layout then sets them in the box.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "maker/Layout.h"
+#include "maker/SetApart.h"
 
 class Composer {
  public:
@@ -41,9 +41,7 @@ class Composer {
     layout_.PutRun(text, size - 1);
     held_ = text[size - 1];
     holding_ = true;
-    for (std::size_t k = size > 4 ? size - 4 : 0; k < size; ++k) recent_ = recent_ << 8 | text[k];
-    recentSize_ =
-        static_cast<int>(std::min<std::size_t>(4, static_cast<std::size_t>(recentSize_) + size));
+    recent_.TookRun(text, size);
   }
   void EndLine();
   void EndQuote() { layout_.EndQuote(); }
@@ -65,14 +63,12 @@ class Composer {
   void PutSlowly(unsigned char c);
   bool TakenByEscape(unsigned char c);
   void PutVisible(unsigned char c);
-  bool CompletesUtf8(unsigned char c) const;
   // The last character is held back for an overstrike to take back.
   void Hand(unsigned char c) {
     if (holding_) layout_.Put(held_);
     held_ = c;
     holding_ = true;
-    recent_ = recent_ << 8 | c;
-    if (recentSize_ < 4) ++recentSize_;
+    recent_.Took(c);
   }
 
   Layout layout_;
@@ -83,6 +79,5 @@ class Composer {
   bool separating_ = false;
   unsigned char held_ = 0;
   bool holding_ = false;
-  std::uint32_t recent_ = 0;  // the last characters of the line, the latest in the low byte
-  int recentSize_ = 0;
+  Utf8Apart recent_;  // the last characters of the line
 };

@@ -56,7 +56,10 @@ bool Maker::ReadAll() {
                       static_cast<std::uint64_t>(kNumbers - options_->start));
     done = writer_.Restart() && Read(Pass::kDrawing);
   }
-  if (done && writer_.ReadsAsUtf8()) done = writer_.Restart() && Read(Pass::kSeparating);
+  // Bytes kept as they are stay so: a library numbered anew is set apart only where converted.
+  const bool separable = options_->from != InputFormat::kLst || renumberer_.converted();
+  if (done && separable && writer_.ReadsAsUtf8())
+    done = writer_.Restart() && Read(Pass::kSeparating);
   // A later pass may leave out what the first wrote: only the last one's count holds.
   if (done && result_.written == 0) {
     Say("no quote to write: nothing was written");
@@ -73,7 +76,7 @@ bool Maker::Read(Pass pass) {
   draw_.Restart(options_->seed);
   writtenQuotes_.Clear();
   splitter_.Start(*options_, pass == Pass::kSeparating);
-  renumberer_.Start(*options_, writer_);
+  renumberer_.Start(*options_, writer_, pass == Pass::kSeparating);
   const char* const standardInput[] = {"-"};
   const char* const* inputs = options_->inputCount > 0 ? options_->inputs : standardInput;
   const int count = options_->inputCount > 0 ? options_->inputCount : 1;
@@ -84,6 +87,7 @@ bool Maker::Read(Pass pass) {
   result_.questionMarks = splitter_.questionMarks() + renumberer_.questionMarks();
   result_.counts = splitter_.counts();
   result_.counts.shifted += renumberer_.shifted();
+  result_.counts.separated += renumberer_.separated();
   result_.terminatorsAdded = renumberer_.terminatorsAdded();
   return done;
 }

@@ -3,7 +3,8 @@
 //   2. kDrawing, only with --shuffle and only where the inputs hold more quotes than there are
 //      numbers left, writes the quotes drawn over all of them, each as likely as the next;
 //   3. kSeparating, only where every byte of the library written would read as UTF-8 (and
-//      some are not ASCII), writes it again with the characters that make it so set apart.
+//      some are not ASCII), writes it again with the characters that make it so set apart;
+//      of an old library numbered anew, only the text converted, since bytes kept stay so.
 // The library is written anew by each pass; the last one's is kept. A later pass says nothing
 // that one before it said.
 #pragma once

@@ -24,12 +24,14 @@ constexpr std::size_t kPiece = 64 * 1024;
 
 }  // namespace
 
-void Renumberer::Start(const MakeOptions& options, LibraryWriter& out) {
+void Renumberer::Start(const MakeOptions& options, LibraryWriter& out, bool separating) {
   options_ = &options;
   out_ = &out;
+  separating_ = separating;
   quote_ = Quote{};
   kind_ = Kind::kNone;
-  shifted_ = terminatorsAdded_ = 0;
+  shifted_ = terminatorsAdded_ = separated_ = 0;
+  converted_ = false;
   transcoder_.Start(*options.codePage);
 }
 
@@ -51,7 +53,9 @@ void Renumberer::LineStart(const char* bytes, std::size_t size, std::uint64_t li
     Begin(bytes, size, lineNumber, next);
     return;
   }
+  converted_ = true;
   transcoder_.BeginLine();
+  apart_.BeginLine();
   const std::size_t first = std::min(size, kPiece);
   Begin(written_.data(), Transcode(bytes, first), lineNumber, next);
   Feed(bytes + first, size - first);
@@ -72,8 +76,18 @@ void Renumberer::Feed(const char* bytes, std::size_t size) {
 // The piece as the code page writes it, in written_; its size.
 std::size_t Renumberer::Transcode(const char* bytes, std::size_t size) {
   std::size_t used = 0;
-  transcoder_.Feed(bytes, size, [&](unsigned char c) { written_[used++] = static_cast<char>(c); });
+  transcoder_.Feed(bytes, size, [&](unsigned char c) { PutWritten(c, used); });
   return used;
+}
+
+// A byte of the code page at written_[used], set apart where the pass does so.
+void Renumberer::PutWritten(unsigned char c, std::size_t& used) {
+  const auto put = [&](unsigned char b) { written_[used++] = static_cast<char>(b); };
+  if (!separating_) {
+    put(c);
+  } else if (apart_.Put(c, put)) {
+    ++separated_;
+  }
 }
 
 void Renumberer::Begin(const char* bytes, std::size_t size, std::uint64_t lineNumber, int next) {
@@ -122,7 +136,7 @@ void Renumberer::Store(const char* bytes, std::size_t size) {
 bool Renumberer::EndLine() {
   if (utf8_) {
     std::size_t used = 0;
-    transcoder_.EndLine([&](unsigned char c) { written_[used++] = static_cast<char>(c); });
+    transcoder_.EndLine([&](unsigned char c) { PutWritten(c, used); });
     Take(written_.data(), used);
   }
   const Kind kind = kind_;

@@ -15,13 +15,15 @@
 
 #include "maker/MakeOptions.h"
 #include "maker/Quote.h"
+#include "maker/SetApart.h"
 #include "maker/Transcoder.h"
 #include "maker/Writer.h"
 
 class Renumberer {
  public:
-  // A pass starts, writing to `out`.
-  void Start(const MakeOptions& options, LibraryWriter& out);
+  // A pass starts, writing to `out`; `separating` where converted characters that would read
+  // as UTF-8 are to be set apart.
+  void Start(const MakeOptions& options, LibraryWriter& out, bool separating);
   // An input starts: UTF-8 to write in the library's code page, or bytes to keep.
   void BeginInput(bool utf8) { utf8_ = utf8; }
   // Whether a line that starts with these bytes is a header in the text of the quote being
@@ -44,6 +46,9 @@ class Renumberer {
 
   std::uint64_t shifted() const { return shifted_; }
   std::uint64_t terminatorsAdded() const { return terminatorsAdded_; }
+  std::uint64_t separated() const { return separated_; }
+  // Whether text was converted: only that can be set apart.
+  bool converted() const { return converted_; }
   std::uint64_t transliterated() const { return transcoder_.transliterated(); }
   // characters the page lacks
   std::uint64_t questionMarks() const { return transcoder_.questionMarks(); }
@@ -63,6 +68,7 @@ class Renumberer {
   std::string_view TextLine(int k) const;
   int Shift(std::string_view line, int number) const;
   std::size_t Transcode(const char* bytes, std::size_t size);
+  void PutWritten(unsigned char c, std::size_t& used);
   void Begin(const char* bytes, std::size_t size, std::uint64_t lineNumber, int next);
   void Take(const char* bytes, std::size_t size);
   void Store(const char* bytes, std::size_t size);
@@ -82,9 +88,13 @@ class Renumberer {
   bool overflow_ = false;      // the text had no room for a line
   std::uint64_t shifted_ = 0;  // lines moved right
   std::uint64_t terminatorsAdded_ = 0;
+  std::uint64_t separated_ = 0;  // characters set apart
   bool utf8_ = false;
+  bool converted_ = false;
+  bool separating_ = false;
   Transcoder transcoder_;
+  Utf8Apart apart_;
   // A piece of a line as the code page writes it: a character of UTF-8 takes at most one byte
-  // more than its own, a cut one at most a "?" too.
-  std::array<char, 2 * 64 * 1024 + 8> written_{};
+  // more than its own, a cut one at most a "?" too, and a blank may set each byte apart.
+  std::array<char, 4 * 64 * 1024 + 16> written_{};
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "library/Encoder.h"
 #include "library/EncodingGuess.h"
 #include "library/Text.h"
 #include "library/Utf8.h"
@@ -107,8 +108,9 @@ bool InputSource::Decode(const MakeOptions& options, bool tells) {
   if (utf16) return Convert(options.encoding, utf16, mark[0] == 0xFE);
   std::uint64_t line = 1;
   bool high = false;
+  bool lacks = false;
   reader_.Attach(input_);
-  if (!CheckUtf8(line, high)) return false;
+  if (!CheckUtf8(*options.codePage, line, high, lacks)) return false;
   if (!utf8_ && options.encoding == nullptr && tells && !TellEncoding(options, line))
     return false;
   if (!Rewind(input_)) {
@@ -125,8 +127,17 @@ bool InputSource::Decode(const MakeOptions& options, bool tells) {
   }
   if (utf8_ && high && library && options.encoding == nullptr && tells) {
     Text note;
-    note << NameOf(name_) << " reads as UTF-8: its bytes are kept as they are; --encoding UTF-8 "
-         << "writes it in code page " << options.codePage->number;
+    note << NameOf(name_) << " reads as UTF-8: its bytes are kept as they are; ";
+    // Where the conversion would write "?", it is not named.
+    if (lacks)
+      note << "read so, it has characters that code page " << options.codePage->number
+           << " lacks, which --encoding UTF-8 would write as ?: either its bytes are code page "
+           << options.codePage->number
+           << " characters that happen to read as UTF-8 together, and a blank between such "
+              "characters mends it, or its text is in a script that code page "
+           << options.codePage->number << " lacks, and --codepage names the board's own";
+    else
+      note << "--encoding UTF-8 writes it in code page " << options.codePage->number;
     Say(note.View());
   }
   if (utf8_ || options.encoding == nullptr) {
@@ -217,12 +228,15 @@ bool InputSource::TellEncoding(const MakeOptions& options, std::uint64_t line) {
 }
 
 // Whether the whole input reads as UTF-8, by the rule the checker reads a library with; where
-// it does not, `line` is where it stops.
-bool InputSource::CheckUtf8(std::uint64_t& line, bool& high) {
+// it does not, `line` is where it stops. Where it does, `lacks` tells whether it has characters
+// that `page` lacks, as the checker tells it.
+bool InputSource::CheckUtf8(const CodePage& page, std::uint64_t& line, bool& high, bool& lacks) {
   Utf8Test test;
+  LackTest lack(page);
   for (std::size_t got; (got = reader_.Read(chunk_.data(), chunk_.size())) > 0;) {
     std::size_t bad = got;
     const bool utf8 = test.Feed(chunk_.data(), got, bad);
+    lack.Feed(chunk_.data(), got);
     line += CountLineFeeds(chunk_.data(), bad);
     if (!utf8) break;
   }
@@ -232,6 +246,7 @@ bool InputSource::CheckUtf8(std::uint64_t& line, bool& high) {
   }
   utf8_ = test.Holds();
   high = test.High();
+  lacks = lack.Lacks();
   return true;
 }
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "library/CodePage.h"
+#include "library/Encoder.h"
 #include "library/Utf8.h"
-#include "maker/Encoder.h"
 #include "maker/LetterTally.h"
 #include "maker/Quote.h"
 

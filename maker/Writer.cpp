@@ -87,14 +87,12 @@ void LibraryWriter::Header(int number) {
 }
 
 void LibraryWriter::TextLine(const char* bytes, std::size_t size) {
-  utf8_.Feed(bytes, size);
-  utf8_.Feed("\n", 1);  // a sequence may not run on into the next line
   Line(bytes, size);
 }
 
 void LibraryWriter::Line(const char* bytes, std::size_t size) {
-  out_.Write({bytes, size});
-  out_.Put('\n');
+  Write({bytes, size});
+  Put('\n');  // a sequence may not run on into the next line
 }
 
 void LibraryWriter::BeginReadBack(int k) {

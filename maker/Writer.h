@@ -42,9 +42,15 @@ class LibraryWriter {
   void TextLine(const char* bytes, std::size_t size);
   // Bytes and lines as they are.
   void Line(const char* bytes, std::size_t size);
-  void Write(std::string_view bytes) { out_.Write(bytes); }
-  void Put(char c) { out_.Put(c); }
-  void PutRepeated(char c, std::size_t count) { out_.PutRepeated(c, count); }
+  void Write(std::string_view bytes) {
+    utf8_.Feed(bytes.data(), bytes.size());
+    out_.Write(bytes);
+  }
+  void Put(char c) {
+    utf8_.Feed(&c, 1);
+    out_.Put(c);
+  }
+  void PutRepeated(char c, std::size_t count) { out_.PutRepeated(c, count); }  // ASCII
 
   // Reading back the text of quote `k` (counted from 0) of those written, to compare it with
   // another: BeginReadBack(), then what it should hold, piece by piece, each false where the
@@ -59,8 +65,8 @@ class LibraryWriter {
   // Whether nothing has been written yet.
   bool AtStart() const { return out_.Offset() == 0; }
   int written() const { return written_; }
-  // Whether the checker would take the text written for UTF-8: every byte of the quotes'
-  // lines reads as UTF-8, and some are not ASCII.
+  // Whether the checker would take the library written for UTF-8: every byte written reads
+  // as UTF-8, and some are not ASCII.
   bool ReadsAsUtf8() const { return utf8_.Holds() && utf8_.High(); }
 
  private:

@@ -196,6 +196,27 @@ const FindingCase kFindingCases[] = {
        "more for each character, so the generator matches no header in it; MAKELST --from lst "
        "ZK-QUOTE.LST -o ZK-QUOTE.LST converts it to code page 437"},
       {1, "no line matches quote 0001"}}},
+    // Read as UTF-8, a character code page 437 lacks: the conversion would write "?" for it,
+    // so it is not named; the bytes are more likely box characters.
+    {"CodePage437BoxPairsThroughout",
+     "@0001\n\xDA\xBF wait\n~\n",
+     {{2,
+       "UTF-8 character U+06BF \"\xDA\xBF\": read as UTF-8, the library has characters that "
+       "code page 437 lacks, which converting it from UTF-8 would write as ?: either its bytes "
+       "are code page 437 characters that happen to read as UTF-8 together (box-drawing "
+       "characters often do), and a blank between such characters mends it, or its text is in "
+       "a script that code page 437 lacks, and CHECKLST --codepage names the board's own"}}},
+    // The conversion writes the lines outside the quotes too.
+    {"LackedOutsideTheQuotes",
+     "; \xDA\xBF\n@0001\nCaf\xC3\xA9\n~\n",
+     {{3, "U+00E9 \"\xC3\xA9\": read as UTF-8, the library has characters that code page 437"}}},
+    // A character transliterated is not lost: the conversion is named.
+    {"Utf8Transliterated",
+     "@0001\nwait\xE2\x80\xA6\n~\n",
+     {{2,
+       "U+2026 \"\xE2\x80\xA6\": code page 437 terminals show other characters for its 3 "
+       "bytes, and the box counts bytes, not columns; MAKELST --from lst --encoding UTF-8 "
+       "ZK-QUOTE.LST -o ZK-QUOTE.LST converts it"}}},
     // Box characters that happen to read as UTF-8, in a file that as a whole does not.
     {"CodePage437BoxCharacters", "@0001\n\xDA\xBF corner \xDA\xBF\n\xC0\xC4\xC4\xD9\n~\n", {}},
     {"CodePage437OutsideTheQuotes", "; \x82t\xE9\n@0001\n\xDA\xBF\n~\n", {}},

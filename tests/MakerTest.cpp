@@ -1489,6 +1489,26 @@ const ConversionCase kConversionCases[] = {
      "@0001\r\n\x91\xEA\xA5\xE8\xEC \xA6\xA5 e\r\n~\r\n",
      "1 character transliterated",
      "866"},
+    // Box characters whose two bytes in 437 read as UTF-8 are set apart by a blank, in the
+    // text and outside the quotes alike, so that the library is not taken for UTF-8.
+    {"Utf8BoxPairsSetApart",
+     {"--encoding", "UTF-8"},
+     "\u250C\u2510 note\r\n@0001\r\n\u250C\u2510 wait\u2026\r\n~\r\n",
+     "\xDA \xBF note\r\n" + Quote(1, {"\xDA \xBF wait..."}),
+     "2 characters set apart so as not to read as UTF-8",
+     "437"},
+    // Bytes kept are not set apart; read as UTF-8 they hold a character that 437 lacks, so
+    // the note names no conversion, as the checker does not.
+    {"BoxPairBytesKept",
+     {},
+     "@0001\r\n\xDA\xBF wait\r\n~\r\n",
+     "@0001\r\n\xDA\xBF wait\r\n~\r\n",
+     "in.txt reads as UTF-8: its bytes are kept as they are; read so, it has characters that "
+     "code page 437 lacks, which --encoding UTF-8 would write as ?: either its bytes are code "
+     "page 437 characters that happen to read as UTF-8 together, and a blank between such "
+     "characters mends it, or its text is in a script that code page 437 lacks, and --codepage "
+     "names the board's own\n",
+     nullptr},
     {"QuestionMarksCounted",
      {"--encoding", "UTF-8"},
      "@0001\r\n\u4E2D x\r\n~\r\n",
@@ -1528,6 +1548,8 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
     const char* name;
     std::string library;
     const char* codePage;
+    std::string keeps = {};  // bytes the library mended holds
+    bool named = true;       // whether CHECKLST names a command
   } cases[] = {
       {"MissingTerminator", "@0001\r\none\r\n@0002\r\ntwo\r\n~\r\n@0003\r\nthree\r\n~\r\n", "437"},
       {"MissingLastTerminator", "@0001\r\none\r\n~\r\n@0002\r\ntwo\r\n", "437"},
@@ -1535,6 +1557,11 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
       {"Utf8In866", "@0001\r\n\u0421\u044A\u0435\u0448\u044C\r\n~\r\n", "866"},
       // Written in any other code page than 866, its words would be lost to "?".
       {"Utf8WordsIn866", "@0001\r\n\u0421\u044A\u0435\u0448\u044C \u0436\u0435\r\n~\r\n", "866"},
+      // In 437 the box characters' bytes read as UTF-8 themselves: converted, they stay.
+      {"Utf8BoxCharacters", "@0001\r\n\u250C\u2510 wait\u2026\r\n~\r\n", "437",
+       "\xDA \xBF wait..."},
+      // Box characters of 437 that read as UTF-8: converting them from UTF-8 would lose them.
+      {"CodePage437BoxCharacters", "@0001\r\n\xDA\xBF wait\r\n~\r\n", "437", "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1542,6 +1569,10 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
     const std::vector<std::string> checking = {"--codepage", c.codePage, check.dir()};
     const RunResult found = RunProgram(kChecker, checking, {});
     EXPECT_EQ(found.status, 1);
+    if (!c.named) {
+      EXPECT_EQ(found.out.find("MAKELST --from lst --encoding"), std::string::npos) << found.out;
+      continue;
+    }
     const std::size_t at = found.out.find("MAKELST ");
     ASSERT_NE(at, std::string::npos) << found.out;
     const std::size_t end = found.out.find(" converts it", at);
@@ -1553,6 +1584,7 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
     if (end == std::string::npos) args.insert(args.end(), {"ZK-QUOTE.LST", "-o", "ZK-QUOTE.LST"});
     const RunResult mended = RunProgram(kMaker, args, {.cwd = check.dir()});
     EXPECT_EQ(mended.status, 0) << mended.err;
+    EXPECT_EQ(mended.err.find("written as ?"), std::string::npos) << mended.err;
     const RunResult again = RunProgram(kChecker, checking, {});
     EXPECT_EQ(again.status, 0) << again.out;
     const auto rotation = [](const std::string& out) {
@@ -1560,6 +1592,7 @@ TEST_F(MakerTest, TheCommandCheckerNamesMendsTheLibrary) {
       return from == std::string::npos ? out : out.substr(from, out.find(';', from) - from);
     };
     EXPECT_EQ(rotation(again.out), rotation(found.out));
+    EXPECT_NE(check.Read("ZK-QUOTE.LST").value_or("").find(c.keeps), std::string::npos);
   }
 }
 

@@ -11,10 +11,10 @@
 
 #include "checker/LibraryCheck.h"
 #include "library/CodePage.h"
+#include "library/Encoder.h"
 #include "library/Text.h"
 #include "library/Utf8.h"
 #include "maker/Duplicates.h"
-#include "maker/Encoder.h"
 #include "maker/LeftOut.h"
 #include "maker/MakeOptions.h"
 #include "maker/Splitter.h"

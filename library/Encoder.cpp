@@ -1,4 +1,4 @@
-#include "maker/Encoder.h"
+#include "library/Encoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -179,4 +179,17 @@ int Encoder::Encode(std::uint32_t codePoint, char* out, Form& form) const {
     form = Form::kQuestionMark;
   }
   return 1;
+}
+
+void LackTest::Feed(const char* text, std::size_t size) {
+  for (std::size_t k = 0; k < size && !lacks_; ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    if (byte < 0x80 && !decoder_.InSequence()) continue;
+    const std::int32_t codePoint = decoder_.Feed(byte);
+    if (codePoint < 0x80) continue;  // ASCII, a sequence still open, or none
+    char bytes[Encoder::kMaxBytes];
+    Encoder::Form form = Encoder::Form::kItself;
+    encoder_.Encode(static_cast<std::uint32_t>(codePoint), bytes, form);
+    lacks_ = form == Encoder::Form::kQuestionMark;
+  }
 }

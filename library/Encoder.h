@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "library/CodePage.h"
@@ -33,4 +34,18 @@ class Encoder {
   // Bytes 0x80 to 0xFF by their characters, sorted for a binary search.
   std::array<Mapping, 128> high_{};
   int highCount_ = 0;
+};
+
+// Whether text read as UTF-8, fed piece by piece, has a character that the code page has no
+// form for, which a conversion to it writes as "?".
+class LackTest {
+ public:
+  explicit LackTest(const CodePage& page) { encoder_.Init(page); }
+  void Feed(const char* text, std::size_t size);
+  bool Lacks() const { return lacks_; }
+
+ private:
+  Encoder encoder_;
+  Utf8Decoder decoder_;
+  bool lacks_ = false;
 };
