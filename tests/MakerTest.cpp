@@ -304,6 +304,10 @@ const LayoutCase kLayoutCases[] = {
      "x\n-- Someone with a rather long name, in a book whose title is these:\n",
      Quote(1, {"x", FlushRight("-- Someone with a rather long name, in a book whose title"),
                FlushRight("is these:")})},
+    // One set as a table, which is kept as it is, may take the box's last column as a
+    // drawing does: it stands where it is.
+    {"AttributionSetAsATableAsWideAsTheBox", "x\n-- by someone,\t\t\t$\t\t\t\t:xy\n",
+     Quote(1, {"x", "-- by someone," + std::string(18, ' ') + "$" + std::string(31, ' ') + ":xy"})},
 };
 
 class LayoutTest : public MakerTest, public ::testing::WithParamInterface<LayoutCase> {};
