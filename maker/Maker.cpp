@@ -139,8 +139,8 @@ void Maker::ReadLines() {
 
 void Maker::LineStart(const char* bytes, std::size_t size) {
   if (options_->from == InputFormat::kLst) {
-    if (renumberer_.EndsUnterminated(bytes, size)) Settle(renumberer_.End());
-    renumberer_.LineStart(bytes, size, lineNumber_, next_);
+    if (renumberer_.Arrive(bytes, size)) Settle(renumberer_.End());
+    renumberer_.LineStart(lineNumber_, next_);
   } else if (splitter_.LineStart(bytes, size, lineNumber_))
     Settle(splitter_.End());
 }

@@ -47,18 +47,24 @@ bool Renumberer::MatchesLater(const char* line, std::size_t size, int last) cons
   return number >= 0 && (options_->shuffle || number > last);
 }
 
-void Renumberer::LineStart(const char* bytes, std::size_t size, std::uint64_t lineNumber,
-                           int next) {
+bool Renumberer::Arrive(const char* bytes, std::size_t size) {
   if (!utf8_) {
-    Begin(bytes, size, lineNumber, next);
-    return;
+    arrived_ = {bytes, size};
+    rest_ = {};
+  } else {
+    converted_ = true;
+    transcoder_.BeginLine();
+    apart_.BeginLine();
+    const std::size_t first = std::min(size, kPiece);
+    arrived_ = {written_.data(), Transcode(bytes, first)};
+    rest_ = {bytes + first, size - first};
   }
-  converted_ = true;
-  transcoder_.BeginLine();
-  apart_.BeginLine();
-  const std::size_t first = std::min(size, kPiece);
-  Begin(written_.data(), Transcode(bytes, first), lineNumber, next);
-  Feed(bytes + first, size - first);
+  return EndsUnterminated(arrived_.data(), arrived_.size());
+}
+
+void Renumberer::LineStart(std::uint64_t lineNumber, int next) {
+  Begin(arrived_.data(), arrived_.size(), lineNumber, next);
+  if (!rest_.empty()) Feed(rest_.data(), rest_.size());
 }
 
 void Renumberer::Feed(const char* bytes, std::size_t size) {

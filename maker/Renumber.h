@@ -26,12 +26,12 @@ class Renumberer {
   void Start(const MakeOptions& options, LibraryWriter& out, bool separating);
   // An input starts: UTF-8 to write in the library's code page, or bytes to keep.
   void BeginInput(bool utf8) { utf8_ = utf8; }
-  // Whether a line that starts with these bytes is a header in the text of the quote being
-  // read, whose tilde line is missing: End() then tells what that quote is, before the line
-  // starts the next.
-  bool EndsUnterminated(const char* bytes, std::size_t size) const;
-  // A line starts with these bytes, the next quote to be written being `next`.
-  void LineStart(const char* bytes, std::size_t size, std::uint64_t lineNumber, int next);
+  // A line arrives, starting with these bytes, which are held as the code page writes them;
+  // true where it is a header in the text of the quote being read, whose tilde line is
+  // missing: End() then tells what that quote is, before the line starts the next.
+  bool Arrive(const char* bytes, std::size_t size);
+  // The line arrived starts, the next quote to be written being `next`.
+  void LineStart(std::uint64_t lineNumber, int next);
   void Feed(const char* bytes, std::size_t size);
   // True where the line ended a quote: End() then tells what it is.
   bool EndLine();
@@ -65,6 +65,7 @@ class Renumberer {
   };
 
   bool MatchesLater(const char* line, std::size_t size, int last) const;
+  bool EndsUnterminated(const char* bytes, std::size_t size) const;
   std::string_view TextLine(int k) const;
   int Shift(std::string_view line, int number) const;
   std::size_t Transcode(const char* bytes, std::size_t size);
@@ -89,6 +90,9 @@ class Renumberer {
   std::uint64_t shifted_ = 0;  // lines moved right
   std::uint64_t terminatorsAdded_ = 0;
   std::uint64_t separated_ = 0;  // characters set apart
+  // The line arrived: its start, as written, and the bytes of it still to be converted.
+  std::string_view arrived_;
+  std::string_view rest_;
   bool utf8_ = false;
   bool converted_ = false;
   bool separating_ = false;

@@ -1421,6 +1421,14 @@ const ConversionCase kConversionCases[] = {
      Quote(1, {"one"}) + Quote(2, {"zero"}),
      "0 characters transliterated, 1 missing ~ line added",
      "437"},
+    // Converted, a line is a header where the code page's bytes make one: here a character
+    // written as nothing stands before its at sign.
+    {"MissingTerminatorOnceConverted",
+     {"--encoding", "UTF-8"},
+     "@0001\r\none\r\n\xEF\xBB\xBF@0002\r\ntwo\r\n~\r\n",
+     Quote(1, {"one"}) + Quote(2, {"two"}),
+     "1 character transliterated, 1 missing ~ line added",
+     "437"},
     // Every quote is kept: one taller than a screen too, unless --max-lines is named.
     {"TallQuoteKept",
      {},
