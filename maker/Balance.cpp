@@ -80,6 +80,13 @@ void Balance::Split(const char* text, const FillWord* words, int count) {
   }
 }
 
+// A line that starts with a dash alone reads as a line of dialogue, and would start a
+// paragraph of its own were the library made again: it costs as much as a lone last word.
+std::int32_t Balance::StartCost(const char* text, int i) const {
+  const FillWord& p = pieces_[static_cast<std::size_t>(i)];
+  return i > 0 && p.gap > 0 && p.length == 1 && text[p.offset] == '-' ? kLoneWordCost : 0;
+}
+
 // The last line, from piece i on, costs nothing unless it holds one word under another line.
 std::int32_t Balance::Last(int i, int n) const {
   if (i == 0) return 0;
@@ -95,8 +102,8 @@ void Balance::Break(const char* text, const FillWord* words, int count, const Fi
   std::fill_n(cost_.begin(), n + 1, kUnreached);
   cost_[0] = 0;
   for (int i = 0; i < n; ++i) {
-    const std::int32_t before = cost_[static_cast<std::size_t>(i)];
-    if (before == kUnreached) continue;
+    if (cost_[static_cast<std::size_t>(i)] == kUnreached) continue;
+    const std::int32_t before = cost_[static_cast<std::size_t>(i)] + StartCost(text, i);
     // The line from piece i to piece j, `width` columns wide, is a way to reach piece j + 1.
     const auto reach = [&](int j, std::int32_t cost) {
       if (cost < cost_[static_cast<std::size_t>(j + 1)]) {

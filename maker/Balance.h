@@ -53,6 +53,7 @@ class Balance {
   static constexpr int kPieces = kFillWords + static_cast<int>(kFillText / 16);
 
   void Split(const char* text, const FillWord* words, int count);
+  std::int32_t StartCost(const char* text, int first) const;
   std::int32_t Last(int first, int count) const;
 
   FillShape shape_{};

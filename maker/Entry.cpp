@@ -31,13 +31,13 @@ void Entry::Store(const char* line, std::size_t size) {
 
 // A "?" of the text's own is text, however many there are; a quote is left out for the "?"
 // written where the code page lacks a character, when they make a line that the checker would
-// take for what a conversion left, or, two or more, one for every ten of the quote's letters:
-// more of it than callers could read past.
+// take for what a conversion left, or, two or more, more than one for every ten of the quote's
+// letters: more of it than callers could read past.
 EndedQuote Entry::End(bool drawn, MarksWritten written) {
   open_ = false;
   const std::uint64_t marks = written.marks;
   const bool mostlyWritten =
-      marks > 0 && (mostlyQuestionMarks_ || (marks >= 2 && marks * 10 >= written.letters));
+      marks > 0 && (mostlyQuestionMarks_ || (marks >= 2 && marks * 10 > written.letters));
   EndedQuote quote;
   quote.firstLine = firstLine_;
   quote.lines = lines_;

@@ -1068,7 +1068,7 @@ TEST_F(MakerTest, DebianCollectionsWithoutQuestionMarks) {
       EXPECT_EQ(run.err.find(" written as ?"), std::string::npos) << run.err;
     } else {
       // What is written is English with at most a word or a sign of "?" in it, which callers
-      // read past: one "?" alone, or fewer than one for every ten letters.
+      // read past: one "?" alone, or no more than one for every ten letters.
       for (const auto& quote : QuotesOf(run.out)) {
         std::size_t marks = 0, letters = 0;
         for (const std::string& line : quote)
@@ -1076,7 +1076,7 @@ TEST_F(MakerTest, DebianCollectionsWithoutQuestionMarks) {
             marks += c == '?';
             letters += std::isalpha(static_cast<unsigned char>(c)) != 0;
           }
-        EXPECT_TRUE(marks <= 1 || marks * 10 < letters) << quote.front();
+        EXPECT_TRUE(marks <= 1 || marks * 10 <= letters) << quote.front();
       }
     }
     if (run.status == 2) continue;

@@ -115,6 +115,19 @@ const QuoteCase kQuoteCases[] = {
     {"CyrillicWithoutItsCodePage",
      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80\n",
      {"left out: mostly written as ? (characters that code page 437 lacks)"}},
+    // Chinese has no blanks between its words, so no word of "?" stands alone.
+    {"ChineseWithoutBlanksMostlyWrittenAsQuestionMarks",
+     "Debian \xE5\xB0\x8F\xE8\xB4\xB4\xE5\xA3\xAB #1: "
+     "\xE4\xBD\xA0\xE5\x8F\xAF\xE4\xBB\xA5\xE7\x94\xA8\xE5\x9B\xBE\xE5\xBD\xA2\xE7\x95\x8C"
+     "\xE9\x9D\xA2\xE6\x8A\xA5\xE5\x91\x8A\xE9\x94\x99\xE8\xAF\xAF\n",
+     {"left out: mostly written as ? (characters that code page 437 lacks)"}},
+    {"AFewCharactersWrittenAsQuestionMarksStay",
+     "Confucius (\xE5\xAD\x94\xE5\xAD\x90) said it first.\n",
+     {"Confucius (?\?) said it first."}},
+    // A line that began with a lone dash would read as a line of dialogue.
+    {"NoLineFilledAnewStartsWithADash",
+     "Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu - nu xi omicron pi.\n",
+     {"Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda|mu - nu xi omicron pi."}},
     {"CyrillicInCodePage866",
      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80\n",
      {"\x8F\xE0\xA8\xA2\xA5\xE2 \xAC\xA8\xE0"},
@@ -163,7 +176,7 @@ const QuoteCase kQuoteCases[] = {
      437,
      18,
      false},
-    // Chinese in code page 437: two "?" or more, one for every ten letters, leave the quote
+    // Chinese in code page 437: two "?" or more, more than one for every ten letters, leave the quote
     // out though no line is mostly "?"; one "?" in much English does not, nor a word of "?"
     // beside more than ten times as many letters.
     {"AWordWrittenAsQuestionMarks",
