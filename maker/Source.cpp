@@ -140,12 +140,24 @@ bool InputSource::Decode(const MakeOptions& options, bool tells) {
       note << "--encoding UTF-8 writes it in code page " << options.codePage->number;
     Say(note.View());
   }
+  // A name the system does not know fails every input alike, those that need no conversion too.
+  if (options.encoding != nullptr && !NamesUtf8(options.encoding) &&
+      !KnowsEncoding(options.encoding)) {
+    SayUnknownEncoding(options.encoding);
+    return false;
+  }
   if (utf8_ || options.encoding == nullptr) {
     text_ = input_;
     if (library && options.encoding == nullptr) utf8_ = false;  // bytes to keep
     return true;
   }
   return Convert(options.encoding, false, false);
+}
+
+void InputSource::SayUnknownEncoding(const char* encoding) const {
+  Text message;
+  message << "the system knows no encoding " << encoding << " to read " << NameOf(name_) << " in";
+  Say(message.View());
 }
 
 // A copy of the input converted to UTF-8: from UTF-16 or from `encoding`.
@@ -162,10 +174,7 @@ bool InputSource::Convert(const char* encoding, bool utf16, bool bigEndian) {
   } else {
     const Converted result = ConvertToUtf8(input_, converted, encoding);
     if (result == Converted::kUnknownEncoding) {
-      Text message;
-      message << "the system knows no encoding " << encoding << " to read " << NameOf(name_)
-              << " in";
-      Say(message.View());
+      SayUnknownEncoding(encoding);
     } else if (result == Converted::kFailed) {
       SayFailure("cannot convert", NameOf(name_), LastFailure());
     }

@@ -24,6 +24,13 @@ iconv_t OpenConverter(const char* encoding) {
 
 }  // namespace
 
+bool KnowsEncoding(const char* encoding) {
+  const iconv_t converter = OpenConverter(encoding);
+  if (converter == kNoConverter) return false;
+  iconv_close(converter);
+  return true;
+}
+
 Converted ConvertToUtf8(FileHandle from, FileHandle to, const char* encoding) {
   const iconv_t converter = OpenConverter(encoding);
   if (converter == kNoConverter) return Converted::kUnknownEncoding;

@@ -52,12 +52,16 @@ UINT CodePageOf(const char* name) {
 
 // Each byte is a character in the code pages of Europe's languages, so blocks of bytes are
 // converted one after the other.
-Converted ConvertToUtf8(FileHandle from, FileHandle to, const char* encoding) {
+bool KnowsEncoding(const char* encoding) {
   const UINT codePage = CodePageOf(encoding);
   CPINFO info;
-  if (codePage == 0 || !IsValidCodePage(codePage) || !GetCPInfo(codePage, &info) ||
-      info.MaxCharSize != 1)
-    return Converted::kUnknownEncoding;
+  return codePage != 0 && IsValidCodePage(codePage) && GetCPInfo(codePage, &info) &&
+         info.MaxCharSize == 1;
+}
+
+Converted ConvertToUtf8(FileHandle from, FileHandle to, const char* encoding) {
+  if (!KnowsEncoding(encoding)) return Converted::kUnknownEncoding;
+  const UINT codePage = CodePageOf(encoding);
   std::array<char, 16 * 1024> in;
   std::array<wchar_t, 16 * 1024> wide;
   std::array<char, 3 * 16 * 1024> out;

@@ -14,6 +14,9 @@ enum class Converted { kDone, kUnknownEncoding, kFailed };
 // writes it to `to` as UTF-8. A byte that is no character of the encoding becomes U+FFFD.
 Converted ConvertToUtf8(FileHandle from, FileHandle to, const char* encoding);
 
+// Whether ConvertToUtf8 knows `encoding`.
+bool KnowsEncoding(const char* encoding);
+
 // Whether `encoding` names UTF-8, which needs no conversion: UTF-8 or UTF8, in any case.
 inline bool NamesUtf8(const char* encoding) {
   if (encoding == nullptr) return false;

@@ -786,6 +786,14 @@ TEST_F(MakerTest, InputsInOtherEncodings) {
                              "in.txt in"),
             std::string::npos)
       << unknown.err;
+  // Named for a file that needs no conversion, an unknown name fails all the same.
+  const RunResult unknownForAscii = Make({"--encoding", "NO-SUCH-ENCODING"}, "Cafe\n");
+  EXPECT_EQ(unknownForAscii.status, 2);
+  EXPECT_EQ(unknownForAscii.out, "");
+  EXPECT_NE(unknownForAscii.err.find("MAKELST: the system knows no encoding NO-SUCH-ENCODING to "
+                                     "read in.txt in"),
+            std::string::npos)
+      << unknownForAscii.err;
 }
 
 // The note on an input that is not UTF-8 names the line of its first byte that is not, however
