@@ -302,7 +302,7 @@ void Layout::EmitBalanced(bool whole) {
 void Layout::EmitLine(const char* line, std::size_t size, bool flushRight) {
   std::size_t blanks = 0;
   if (flushRight) {
-    blanks = size < kLineEnd ? kLineEnd - size : 0;  // a line as wide as the box stays
+    blanks = size > 0 && size < kLineEnd ? kLineEnd - size : 0;  // a line as wide as the box stays
   } else {
     blanks = static_cast<std::size_t>(TextLineShift(line, static_cast<long>(size)));
     if (blanks > 0) ++counts_.shifted;

@@ -128,6 +128,10 @@ const QuoteCase kQuoteCases[] = {
     {"NoLineFilledAnewStartsWithADash",
      "Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu - nu xi omicron pi.\n",
      {"Alpha beta gamma delta epsilon zeta eta theta iota kappa lambda|mu - nu xi omicron pi."}},
+    // An attribution drawn to the 67th column is kept as it is, not set flush right.
+    {"AnAttributionDrawnToTheLastColumn",
+     "Text.\n-- " + std::string(64, '#') + "\n",
+     {"Text.|-- " + std::string(64, '#')}},
     {"CyrillicInCodePage866",
      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80\n",
      {"\x8F\xE0\xA8\xA2\xA5\xE2 \xAC\xA8\xE0"},
