@@ -319,6 +319,38 @@ TEST_F(WindowsTest, ABulletinHeldOpenIsReplacedOrWrittenOver) {
   }
 }
 
+// A BBS that holds a bulletin sharing reading alone leaves no way to change it: the run fails
+// with that bulletin's status and changes neither the state nor the other bulletin; once the
+// BBS lets go, the rotation goes on from where it stood.
+TEST_F(WindowsTest, ABulletinHeldSharingReadingAloneFailsTheRun) {
+  Scratch data;
+  data.Write("ZK-QUOTE.LST", Quote(1, "One.") + Quote(2, "Two.") + Quote(3, "Three."));
+  data.Write("ZK-BBS.DAT", StateFileBytes("@0000", 1, 1, 1));
+  ASSERT_EQ(RunProgram(kGenerator, {data.dir()}, {.today = "03-04"}).status, 0);
+  const std::optional<std::string> txt = data.Read("QUOTE.TXT");
+  const std::optional<std::string> state = data.Read("ZK-BBS.DAT");
+  ProgramGroup group;
+  const std::size_t holder =
+      group.Add(kHolder, {WindowsPath(data.Path("QUOTE.ANS")), "r", WindowsPath(work.Path("ready")),
+                          WindowsPath(work.Path("release"))});
+  group.Go();
+  for (int wait = 0; wait < 300 && !work.Exists("ready"); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(work.Exists("ready"));
+  const RunResult failed = RunProgram(kGenerator, {data.dir()}, {.today = "03-05"});
+  work.Write("release", "");
+  EXPECT_EQ(group.Wait(holder).status, 0);
+  work.Remove("ready");
+  work.Remove("release");
+  EXPECT_EQ(failed.status, 253) << failed.err;
+  EXPECT_TRUE(ReportsFailure(failed.err, FatalError(2), "QUOTE.ANS"));
+  EXPECT_EQ(data.Read("QUOTE.TXT"), txt);
+  EXPECT_EQ(data.Read("ZK-BBS.DAT"), state);
+  const RunResult after = RunProgram(kGenerator, {data.dir()}, {.today = "03-05"});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(data.Read("QUOTE.TXT"), TxtBulletin({"Two."}));
+}
+
 // The copy of the old QUOTE.TXT that puts it back where QUOTE.ANS fails is on the disk before
 // the new one takes its place: where it cannot be put there, the run fails and leaves both
 // bulletins and the state as they were, and nothing beside them.

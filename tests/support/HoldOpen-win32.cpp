@@ -4,18 +4,19 @@
 //   zk-hold FILE SHARING READY RELEASE
 //
 // opens FILE for reading with the sharing SHARING ("rwd": read, write and delete, as the
-// programs' own readers; "rw": no delete), creates the file READY and, until the file RELEASE
-// exists, reads FILE from its start again and again through the handle it holds all along.
-// Then it writes "shortest N" (the fewest bytes any of those reads found) and a line end to
-// standard output, and what the last read found. Ends with 1 when FILE cannot be opened, 2 on
-// no RELEASE within a minute.
+// programs' own readers; "rw": no delete; "r": reading alone), creates the file READY and, until
+// the file RELEASE exists, reads FILE from its start again and again through the handle it holds
+// all along. Then it writes "shortest N" (the fewest bytes any of those reads found) and a line end
+// to standard output, and what the last read found. Ends with 1 when FILE cannot be opened, 2 on no
+// RELEASE within a minute.
 #include <windows.h>
 
 #include <cstring>
 
 int main(int argc, char** argv) {
   if (argc != 5) return 3;
-  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  DWORD share = FILE_SHARE_READ;
+  if (std::strchr(argv[2], 'w') != nullptr) share |= FILE_SHARE_WRITE;
   if (std::strchr(argv[2], 'd') != nullptr) share |= FILE_SHARE_DELETE;
   const HANDLE held = CreateFileA(argv[1], GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
