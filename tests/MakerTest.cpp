@@ -904,6 +904,7 @@ TEST_F(MakerTest, LettersThatLookAlikeAndEsperantosFallback) {
        "ar\xC7"},
       {"437", "A\u011Do \u0108u \u0109iu \u015Dan\u011Do \u0125oro \u0135a\u016Dde \u016C",
        "Agho Chu chiu shangho hhoro jhaude U"},
+      {"437", "\u011Co \u0124o \u0134o \u015Co", "Gho Hho Jho Sho"},
       {"737", "5 \u00B5m \u2126", "5 \xA3m \x97"},
   };
   for (const Case& c : cases) {
