@@ -1502,6 +1502,13 @@ const ConversionCase kConversionCases[] = {
      "\xDA \xBF note\r\n" + Quote(1, {"\xDA \xBF wait..."}),
      "2 characters set apart so as not to read as UTF-8",
      "437"},
+    // Four bytes that would read as one character are set apart before the last.
+    {"Utf8FourBytesSetApart",
+     {"--encoding", "UTF-8"},
+     "@0001\r\n\u2261\u00C9\u00C9\u00C9\r\n~\r\n",
+     Quote(1, {"\xF0\x90\x90 \x90"}),
+     "1 character set apart so as not to read as UTF-8",
+     "437"},
     // Bytes kept are not set apart; read as UTF-8 they hold a character that 437 lacks, so
     // the note names no conversion, as the checker does not.
     {"BoxPairBytesKept",
