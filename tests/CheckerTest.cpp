@@ -183,6 +183,17 @@ const FindingCase kFindingCases[] = {
        "the library reads as windows-1252, not as code page 437: callers see \"Caf\u0398\" for "
        "\"Caf\u00E9\"; MAKELST --from lst --encoding CP1252 ZK-QUOTE.LST -o ZK-QUOTE.LST "
        "converts it"}}},
+    // Three words that read better so are enough, two are not, nor three among seven.
+    {"Windows1252ThreeWords",
+     "@0001\nCaf\xE9 it\x92s na\xEFve\n~\n",
+     {{2,
+       "the library reads as windows-1252, not as code page 437: callers see \"Caf\u0398\" for "
+       "\"Caf\u00E9\"; MAKELST --from lst --encoding CP1252 ZK-QUOTE.LST -o ZK-QUOTE.LST "
+       "converts it"}}},
+    {"Windows1252TwoWordsAreNotEnough", "@0001\nCaf\xE9 it\x92s\n~\n", {}},
+    {"Windows1252ThreeWordsOfSevenAreNotEnough",
+     "@0001\nCaf\xE9 it\x92s na\xEFve Caf\x82 cr\x8Ame na\x8Bve caf\x82\n~\n",
+     {}},
     // Saved by Notepad as "Unicode": two bytes a character, no header the generator matches.
     {"Utf16",
      std::string("\xFF\xFE@\0"

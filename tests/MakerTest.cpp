@@ -912,6 +912,7 @@ TEST_F(MakerTest, LettersThatLookAlikeAndEsperantosFallback) {
        "ar\xC7"},
       {"437", "A\u011Do \u0108u \u0109iu \u015Dan\u011Do \u0125oro \u0135a\u016Dde \u016C",
        "Agho Chu chiu shangho hhoro jhaude U"},
+      {"437", "\u011Co \u0124o \u0134o \u015Co", "Gho Hho Jho Sho"},
       {"737", "5 \u00B5m \u2126", "5 \xA3m \x97"},
   };
   for (const Case& c : cases) {
@@ -1516,6 +1517,13 @@ const ConversionCase kConversionCases[] = {
      "\u250C\u2510 note\r\n@0001\r\n\u250C\u2510 wait\u2026\r\n~\r\n",
      "\xDA \xBF note\r\n" + Quote(1, {"\xDA \xBF wait..."}),
      "2 characters set apart so as not to read as UTF-8",
+     "437"},
+    // Four bytes that would read as one character are set apart before the last.
+    {"Utf8FourBytesSetApart",
+     {"--encoding", "UTF-8"},
+     "@0001\r\n\u2261\u00C9\u00C9\u00C9\r\n~\r\n",
+     Quote(1, {"\xF0\x90\x90 \x90"}),
+     "1 character set apart so as not to read as UTF-8",
      "437"},
     // Bytes kept are not set apart; read as UTF-8 they hold a character that 437 lacks, so
     // the note names no conversion, as the checker does not.
