@@ -190,14 +190,15 @@ const QuoteCase kQuoteCases[] = {
      {"left out: mostly written as ? (characters that code page 437 lacks)",
       "left out: mostly written as ? (characters that code page 437 lacks)",
       "Hello from a board running on DOS and more?", "?? said the board running on DOS"}},
-    // Two "?" beside exactly ten times as many letters are one for every ten: left out; a
-    // letter of the code page's own beyond ASCII is one of the letters.
+    // Two "?" beside fewer than ten times as many letters are more than one for every ten:
+    // left out; beside ten times as many, kept. A letter of the code page's own beyond ASCII
+    // is one of the letters.
     {"QuestionMarksOneForEveryTenLetters",
+     "\xE4\xBD\xA0\xE5\xA5\xBD Hello from an older DOS\n%\n"
      "\xE4\xBD\xA0\xE5\xA5\xBD Hello from the older DOS\n%\n"
-     "\xE4\xBD\xA0\xE5\xA5\xBD Hello from the oldest DOS\n%\n"
-     "\xE4\xBD\xA0\xE5\xA5\xBD Hello from the older DOS \xC3\xA9\n",
+     "\xE4\xBD\xA0\xE5\xA5\xBD Hello from an older DOS \xC3\xA9\n",
      {"left out: mostly written as ? (characters that code page 437 lacks)",
-      "?? Hello from the oldest DOS", "?? Hello from the older DOS \x82"}},
+      "?? Hello from the older DOS", "?? Hello from an older DOS \x82"}},
     // Letters that look the same before "?": Ukrainian i in code page 866.
     {"LookAlikeLetters", "\xD1\x96 \xD0\x86\n", {"i I"}, InputFormat::kFortune, 866},
 };
