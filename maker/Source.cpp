@@ -110,14 +110,14 @@ bool InputSource::Decode(const MakeOptions& options, bool tells) {
   bool high = false;
   bool lacks = false;
   reader_.Attach(input_);
-  if (!CheckUtf8(*options.codePage, line, high, lacks)) return false;
-  if (!utf8_ && options.encoding == nullptr && tells && !TellEncoding(options, line))
-    return false;
+  const bool library = options.from == InputFormat::kLst;
+  // Only an old library's note tells whether converting it would write "?".
+  if (!CheckUtf8(library ? options.codePage : nullptr, line, high, lacks)) return false;
+  if (!utf8_ && options.encoding == nullptr && tells && !TellEncoding(options, line)) return false;
   if (!Rewind(input_)) {
     SayFailure("cannot read", NameOf(name_), LastFailure());
     return false;
   }
-  const bool library = options.from == InputFormat::kLst;
   if (!utf8_ && NamesUtf8(options.encoding)) {
     Text message;
     message << NameOf(name_) << " is not UTF-8 (line " << line
@@ -237,15 +237,15 @@ bool InputSource::TellEncoding(const MakeOptions& options, std::uint64_t line) {
 }
 
 // Whether the whole input reads as UTF-8, by the rule the checker reads a library with; where
-// it does not, `line` is where it stops. Where it does, `lacks` tells whether it has characters
-// that `page` lacks, as the checker tells it.
-bool InputSource::CheckUtf8(const CodePage& page, std::uint64_t& line, bool& high, bool& lacks) {
+// it does not, `line` is where it stops. Where it does and a `page` is given, `lacks` tells
+// whether it has characters that the page lacks, as the checker tells it.
+bool InputSource::CheckUtf8(const CodePage* page, std::uint64_t& line, bool& high, bool& lacks) {
   Utf8Test test;
-  LackTest lack(page);
+  LackTest lack(page != nullptr ? *page : DefaultCodePage());
   for (std::size_t got; (got = reader_.Read(chunk_.data(), chunk_.size())) > 0;) {
     std::size_t bad = got;
     const bool utf8 = test.Feed(chunk_.data(), got, bad);
-    lack.Feed(chunk_.data(), got);
+    if (page != nullptr) lack.Feed(chunk_.data(), got);
     line += CountLineFeeds(chunk_.data(), bad);
     if (!utf8) break;
   }

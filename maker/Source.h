@@ -40,7 +40,7 @@ class InputSource {
   bool Decode(const MakeOptions& options, bool tells);
   bool Convert(const char* encoding, bool utf16, bool bigEndian);
   void SayUnknownEncoding(const char* encoding) const;
-  bool CheckUtf8(const CodePage& page, std::uint64_t& line, bool& high, bool& lacks);
+  bool CheckUtf8(const CodePage* page, std::uint64_t& line, bool& high, bool& lacks);
   bool TellEncoding(const MakeOptions& options, std::uint64_t line);
   void CloseHandles();
 
