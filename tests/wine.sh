@@ -12,10 +12,12 @@ cd "$(dirname "$0")/.."
 
 cmake --no-warn-unused-cli -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-win -j6
+jobs=$(nproc)  # as many jobs as cores, but no more than 8
+[ "$jobs" -le 8 ] || jobs=8
+cmake --build build-win -j"$jobs"
 cmake -S . -B build-wintest -DZK_TEST_PROGRAMS_DIR="$PWD/build-win" -DZK_TEST_LAUNCHER=wine \
   >/dev/null
-cmake --build build-wintest -j6 --target zk_tests
+cmake --build build-wintest -j"$jobs" --target zk_tests
 
 # Wine sets up a prefix on first use, which takes seconds: do it before the tests, and keep
 # its server running between the many short runs. The prefix is the suite's own, in the

@@ -18,7 +18,9 @@ targets=("$@")
 
 CXX=clang++ cmake -S . -B build-fuzz -DZK_FUZZ=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j >/dev/null
+jobs=$(nproc)  # as many jobs as cores, but no more than 8
+[ "$jobs" -le 8 ] || jobs=8
+cmake --build build-fuzz -j"$jobs" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
