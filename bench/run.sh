@@ -8,6 +8,12 @@
 # 1 MiB and on 256 MiB (64 MiB for MAKELST), a due run against the floor it must pay, and a
 # run with nothing due against an empty program.
 #
+# The machine's speed drifts in phases of minutes, so the commands of a row take turns: round
+# after round, each command runs once per round (the order turned by one each round), after
+# warm-up rounds that are not counted; a command's time is its median over the rounds, and the
+# ratios are taken between those medians. Each program row gives its user time beside its
+# wall time, to tell its own work from the kernel's copy of the file.
+#
 #   bench/run.sh [RUNS]           BENCH_CPU=N runs every command on CPU N alone (taskset)
 #
 # Targets:
@@ -37,7 +43,9 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench -j6 --target ZK-BBS CHECKLST MAKELST zk-make-library zk-cpu-time \
+jobs=$(nproc)  # as many jobs as cores, but no more than 8
+[ "$jobs" -le 8 ] || jobs=8
+cmake --build build-bench -j"$jobs" --target ZK-BBS CHECKLST MAKELST zk-make-library zk-cpu-time \
   zk-floor >/dev/null
 zkbbs=$PWD/build-bench/ZK-BBS
 checklst=$PWD/build-bench/CHECKLST
@@ -53,8 +61,36 @@ missed=0
 # A state file for quote 9998 with a month that never comes: due, and 9999 is wanted.
 state="printf '@9998\\0\\0\\0\\0\\1\\0' > $work/data/ZK-BBS.DAT"
 
-median() { # the median, in seconds, of a command in hyperfine's CSV export
-  awk -F, -v n="$2" 'NR > 1 && index($1, n) == 1 { print $4 }' "$1"
+# turns CSV WARMUP ROUNDS [OPTION...] -- COMMAND...: runs the commands in turn, each once per
+# round, and gathers the rounds after the warm-up in CSV (hyperfine's columns, a line per run).
+# Each round is one hyperfine call, with the OPTIONs, that runs each command once, so that
+# hyperfine's own start-up is not timed; the command that starts a round moves by one each
+# round, so that none always follows the same one.
+turns() {
+  local csv=$1 warmup=$2 rounds=$3 round k
+  shift 3
+  local -a options=() order
+  while [ "$1" != -- ]; do
+    options+=("$1")
+    shift
+  done
+  shift
+  : >"$csv"
+  for ((round = 0; round < warmup + rounds; round++)); do
+    order=()
+    for ((k = 0; k < $#; k++)); do
+      order+=("${@:$(((round + k) % $# + 1)):1}")
+    done
+    "${pin[@]}" hyperfine -N --style none --runs 1 "${options[@]}" \
+      --export-csv "$work/round.csv" "${order[@]}" >/dev/null 2>&1
+    [ "$round" -lt "$warmup" ] || tail -n +2 "$work/round.csv" >>"$csv"
+  done
+}
+
+median() { # CSV NAME [COLUMN]: the median over the rounds, in seconds, of a command's wall
+  # time (column 4) or user time (column 5)
+  awk -F, -v n="$2" -v c="${3:-4}" 'index($1, n) == 1 { print $c }' "$1" | sort -g |
+    awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 peak() { # the peak resident memory of a command, in KiB; CHECKLST exits 1 on findings
@@ -68,9 +104,9 @@ verdict() {
 
 # Prints one row of ratios and whether it meets its targets; `checks` holds pairs of a
 # reference name and the most the ratio to it may be.
-row() { # FILE PROGRAM TIME CAT WC GREP ICONV CHECKS...
-  local file=$1 program=$2 t=$3 c=$4 w=$5 g=$6 i=$7
-  shift 7
+row() { # FILE PROGRAM TIME USER CAT WC GREP ICONV CHECKS...
+  local file=$1 program=$2 t=$3 u=$4 c=$5 w=$6 g=$7 i=$8
+  shift 8
   local result=ok target=""
   while [ $# -gt 0 ]; do
     local ref=$1 limit=$2 value
@@ -84,14 +120,14 @@ row() { # FILE PROGRAM TIME CAT WC GREP ICONV CHECKS...
     verdict "$value" "$limit" || result=MISSES
   done
   [ "$result" = ok ] || missed=1
-  awk -v f="$file" -v p="$program" -v t="$t" -v c="$c" -v w="$w" -v g="$g" -v i="$i" \
-    -v target="$target" -v r="$result" 'BEGIN {
-    printf "%-15s %-9s %8.1fms %6.2f %6.2f %6.2f %6.2f   %-20s %s\n", f, p, t * 1000, t / c,
-      t / w, t / g, t / i, target, r }'
+  awk -v f="$file" -v p="$program" -v t="$t" -v u="$u" -v c="$c" -v w="$w" -v g="$g" \
+    -v i="$i" -v target="$target" -v r="$result" 'BEGIN {
+    printf "%-15s %-9s %8.1fms %8.1fms %6.2f %6.2f %6.2f %6.2f   %-20s %s\n", f, p, t * 1000,
+      u * 1000, t / c, t / w, t / g, t / i, target, r }'
 }
 
-printf '%-15s %-9s %10s %6s %6s %6s %6s   %-20s %s\n' file program time /cat /wc /grep /iconv \
-  target verdict
+printf '%-15s %-9s %10s %10s %6s %6s %6s %6s   %-20s %s\n' file program time user /cat /wc \
+  /grep /iconv target verdict
 mkdir -p "$work/data"
 lib=$work/data/ZK-QUOTE.LST
 declare -A rss
@@ -100,18 +136,17 @@ for kind in short long dense; do
   sync "$lib"  # no write-back of the new file while the commands are timed
   # grep exits 1, as no line matches. The commands run without a shell in between (-N), so
   # that the shell's start-up is not timed with them.
-  "${pin[@]}" hyperfine -N --style none --ignore-failure --warmup 3 --runs "$runs" \
-    --export-csv "$work/times.csv" --prepare "sh -c \"$state\"" \
+  turns "$work/times.csv" 3 "$runs" --ignore-failure --prepare "sh -c \"$state\"" -- \
     "$zkbbs $work/data" "$checklst $work/data" "cat $lib" "wc -l $lib" \
-    "grep -c ^.9999 $lib" "iconv -f CP437 -t UTF-8 $lib" >/dev/null 2>&1
-  z=$(median "$work/times.csv" "$zkbbs")
-  k=$(median "$work/times.csv" "$checklst")
+    "grep -c ^.9999 $lib" "iconv -f CP437 -t UTF-8 $lib"
   c=$(median "$work/times.csv" cat)
   w=$(median "$work/times.csv" wc)
   g=$(median "$work/times.csv" grep)
   i=$(median "$work/times.csv" iconv)
-  row "256 MiB $kind" ZK-BBS "$z" "$c" "$w" "$g" "$i" wc 1.0 cat 2.0
-  row "256 MiB $kind" CHECKLST "$k" "$c" "$w" "$g" "$i" wc 2.0
+  row "256 MiB $kind" ZK-BBS "$(median "$work/times.csv" "$zkbbs")" \
+    "$(median "$work/times.csv" "$zkbbs" 5)" "$c" "$w" "$g" "$i" wc 1.0 cat 2.0
+  row "256 MiB $kind" CHECKLST "$(median "$work/times.csv" "$checklst")" \
+    "$(median "$work/times.csv" "$checklst" 5)" "$c" "$w" "$g" "$i" wc 2.0
   if [ "$kind" = short ]; then
     eval "$state"
     rss[zk256]=$(peak "$zkbbs" "$work/data")
@@ -122,14 +157,14 @@ done
 # MAKELST lays out and encodes; iconv only converts the same file.
 build-bench/zk-make-library "$work/fortunes.txt" 64 fortune
 sync "$work/fortunes.txt"
-"${pin[@]}" hyperfine -N --style none --ignore-failure --warmup 2 --runs "$runs" \
-  --export-csv "$work/times.csv" \
+turns "$work/times.csv" 2 "$runs" --ignore-failure -- \
   "$makelst $work/fortunes.txt -o $work/out.lst" "cat $work/fortunes.txt" \
   "wc -l $work/fortunes.txt" "grep -c ^.9999 $work/fortunes.txt" \
-  "iconv -f UTF-8 -t CP437//TRANSLIT $work/fortunes.txt -o $work/out.txt" >/dev/null 2>&1
+  "iconv -f UTF-8 -t CP437//TRANSLIT $work/fortunes.txt -o $work/out.txt"
 row "64 MiB fortune" MAKELST "$(median "$work/times.csv" "$makelst")" \
-  "$(median "$work/times.csv" cat)" "$(median "$work/times.csv" wc)" \
-  "$(median "$work/times.csv" grep)" "$(median "$work/times.csv" iconv)" iconv 1.0
+  "$(median "$work/times.csv" "$makelst" 5)" "$(median "$work/times.csv" cat)" \
+  "$(median "$work/times.csv" wc)" "$(median "$work/times.csv" grep)" \
+  "$(median "$work/times.csv" iconv)" iconv 1.0
 rss[mk64]=$(peak "$makelst" "$work/fortunes.txt" -o "$work/out.lst")
 
 # Memory does not grow with the file.
@@ -165,8 +200,7 @@ printf '@0000\1\0\1\0\1\0' > "$disk/ZK-BBS.DAT"
 (cd "$disk" && "$zkbbs" . 2>/dev/null)
 sizes=$(stat -c %s "$disk/QUOTE.TXT" "$disk/QUOTE.ANS" "$disk/ZK-BBS.DAT" | tr '\n' ' ')
 floor="$PWD/build-bench/zk-floor . $sizes"
-(cd "$disk" && "${pin[@]}" hyperfine -N --style none --warmup 5 --runs "$((runs * 5))" \
-  --export-csv "$work/times.csv" "$zkbbs ." "$floor" >/dev/null 2>&1)
+(cd "$disk" && turns "$work/times.csv" 5 "$((runs * 5))" -- "$zkbbs ." "$floor")
 due=$(median "$work/times.csv" "$zkbbs")
 least=$(median "$work/times.csv" "$PWD/build-bench/zk-floor")
 
