@@ -11,8 +11,8 @@
 # The machine's speed drifts in phases of minutes, so the commands of a row take turns: round
 # after round, each command runs once per round (the order turned by one each round), after
 # warm-up rounds that are not counted; a command's time is its median over the rounds, and the
-# ratios are taken between those medians. Each program row gives its user time beside its
-# wall time, to tell its own work from the kernel's copy of the file.
+# ratios are taken between those medians. Each program row gives its user time (the mean over
+# the rounds) beside its wall time, to tell its own work from the kernel's copy of the file.
 #
 #   bench/run.sh [RUNS]           BENCH_CPU=N runs every command on CPU N alone (taskset)
 #
@@ -87,10 +87,16 @@ turns() {
   done
 }
 
-median() { # CSV NAME [COLUMN]: the median over the rounds, in seconds, of a command's wall
-  # time (column 4) or user time (column 5)
-  awk -F, -v n="$2" -v c="${3:-4}" 'index($1, n) == 1 { print $c }' "$1" | sort -g |
+median() { # CSV NAME: the median over the rounds, in seconds, of a command's wall time
+  awk -F, -v n="$2" 'index($1, n) == 1 { print $4 }' "$1" | sort -g |
     awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# CSV NAME: the mean over the rounds, in seconds, of a command's user time. The kernel splits
+# a run's CPU time between user and system by the clock ticks (milliseconds apart) that found
+# it in each, so one run's user time comes in steps of about a tick, and a median would too.
+user() {
+  awk -F, -v n="$2" 'index($1, n) == 1 { sum += $5; count++ } END { print sum / count }' "$1"
 }
 
 peak() { # the peak resident memory of a command, in KiB; CHECKLST exits 1 on findings
@@ -144,9 +150,9 @@ for kind in short long dense; do
   g=$(median "$work/times.csv" grep)
   i=$(median "$work/times.csv" iconv)
   row "256 MiB $kind" ZK-BBS "$(median "$work/times.csv" "$zkbbs")" \
-    "$(median "$work/times.csv" "$zkbbs" 5)" "$c" "$w" "$g" "$i" wc 1.0 cat 2.0
+    "$(user "$work/times.csv" "$zkbbs")" "$c" "$w" "$g" "$i" wc 1.0 cat 2.0
   row "256 MiB $kind" CHECKLST "$(median "$work/times.csv" "$checklst")" \
-    "$(median "$work/times.csv" "$checklst" 5)" "$c" "$w" "$g" "$i" wc 2.0
+    "$(user "$work/times.csv" "$checklst")" "$c" "$w" "$g" "$i" wc 2.0
   if [ "$kind" = short ]; then
     eval "$state"
     rss[zk256]=$(peak "$zkbbs" "$work/data")
@@ -162,7 +168,7 @@ turns "$work/times.csv" 2 "$runs" --ignore-failure -- \
   "wc -l $work/fortunes.txt" "grep -c ^.9999 $work/fortunes.txt" \
   "iconv -f UTF-8 -t CP437//TRANSLIT $work/fortunes.txt -o $work/out.txt"
 row "64 MiB fortune" MAKELST "$(median "$work/times.csv" "$makelst")" \
-  "$(median "$work/times.csv" "$makelst" 5)" "$(median "$work/times.csv" cat)" \
+  "$(user "$work/times.csv" "$makelst")" "$(median "$work/times.csv" cat)" \
   "$(median "$work/times.csv" wc)" "$(median "$work/times.csv" grep)" \
   "$(median "$work/times.csv" iconv)" iconv 1.0
 rss[mk64]=$(peak "$makelst" "$work/fortunes.txt" -o "$work/out.lst")
