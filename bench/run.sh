@@ -142,7 +142,7 @@ for kind in short long dense; do
   sync "$lib"  # no write-back of the new file while the commands are timed
   # grep exits 1, as no line matches. The commands run without a shell in between (-N), so
   # that the shell's start-up is not timed with them.
-  turns "$work/times.csv" 3 "$runs" --ignore-failure --prepare "sh -c \"$state\"" -- \
+  turns "$work/times.csv" 2 "$runs" --ignore-failure --prepare "sh -c \"$state\"" -- \
     "$zkbbs $work/data" "$checklst $work/data" "cat $lib" "wc -l $lib" \
     "grep -c ^.9999 $lib" "iconv -f CP437 -t UTF-8 $lib"
   c=$(median "$work/times.csv" cat)
