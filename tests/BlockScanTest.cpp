@@ -338,6 +338,10 @@ TEST(BlockScanTest, TheTakerIsOfferedTheLinesOfTheRule) {
         if (offset <= 140)
           inputs.push_back(Filler(batchEnd - 70 + offset, 1 + offset % 60) + line + line +
                            std::string(700, 'z') + "\n");
+      // From the last whole window into the bytes after it, in data longer than a batch: the
+      // batch made last holds fewer windows than those made before it.
+      for (std::size_t windows = kMaskedWindows + 1; windows <= 2 * kMaskedWindows; ++windows)
+        if (offset <= 64) inputs.push_back(Filler(windows * 64 - offset, 1 + offset % 60) + line);
     }
   Random random(11);
   static const std::string kBytes = "abcdefgh      \r\n\n\n\n@9~n";
