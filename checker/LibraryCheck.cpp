@@ -233,8 +233,12 @@ void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
 // What ReadPiece() finds in such a line, with as few branches as the rules allow: in a large
 // library these lines are headers met again and lines that look like headers, of every sort
 // mixed, and a branch on which sort a line is would be guessed wrong half the time.
-bool LibraryCheck::TakeLine(const char* line, std::size_t length, std::uint64_t lineNumber) {
-  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+[[gnu::always_inline]] inline bool LibraryCheck::TakeLine(const char* line, std::size_t length,
+                                                          std::uint64_t lineNumber) {
+  // 1 for a digit, else 0: combined with & rather than &&, which would branch on each.
+  const auto digit = [](char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c - '0') < 10);
+  };
   const char first = line[0];  // the byte of the line end or the NUL after an empty line
   const bool atSign = first == '@';
   // Characters 1 to 3 digits, and 4 too: the line matches a number.
@@ -242,8 +246,9 @@ bool LibraryCheck::TakeLine(const char* line, std::size_t length, std::uint64_t 
   bool number4 = false;
   int number = 0;
   if (length >= 4) {
-    digits = digit(line[1]) & digit(line[2]) & digit(line[3]);
-    number4 = digits & (length >= 5) & digit(line[4]);  // line[4] ends a line of four
+    digits = (digit(line[1]) & digit(line[2]) & digit(line[3])) != 0;
+    // line[4] is the byte that ends a line of four
+    number4 = digits && (static_cast<unsigned>(length >= 5) & digit(line[4])) != 0;
     number = number4 ? ((line[1] - '0') * 1000 + (line[2] - '0') * 100 + (line[3] - '0') * 10 +
                         (line[4] - '0'))
                      : 0;
@@ -261,7 +266,7 @@ bool LibraryCheck::TakeLine(const char* line, std::size_t length, std::uint64_t 
   }
   FindingKind kind = FindingKind::kCount;
   if (atSign) kind = number4 ? FindingKind::kDuplicate : FindingKind::kNotFourDigits;
-  if (!number4 && digits && digit(first)) kind = FindingKind::kMissingFirstCharacter;
+  if (!number4 && digits && digit(first) != 0) kind = FindingKind::kMissingFirstCharacter;
   // The count of a line with nothing to find goes nowhere.
   std::uint64_t& count = kind != FindingKind::kCount ? totals_[static_cast<int>(kind)] : unfound_;
   if (!Listed(count) || kind == FindingKind::kCount) return true;
