@@ -78,20 +78,18 @@ bool LibraryCheck::Run(const char* path, const CodePage& page) {
       std::uint64_t passed = 0;  // lines, each of one piece but those passed in bulk
       std::uint64_t passedPieces = 0;
       struct Taking {
+        static constexpr bool Takes() { return true; }
         LibraryCheck& check;
         std::uint64_t firstLine;
+        bool operator()(const char* at, std::size_t size, std::uint64_t index) {
+          return check.TakeLine(at, size, firstLine + index);
+        }
       } taking{*this, 0};
-      const LineTaker taker{
-          [](void* context, const char* at, std::size_t size, std::uint64_t index) {
-            auto& t = *static_cast<Taking*>(context);
-            return t.check.TakeLine(at, size, t.firstLine + index);
-          },
-          &taking};
       for (;;) {
         const std::string_view unread = library.Unread();
         taking.firstLine = lineNumber_ + passed;
         const PlainLines plain =
-            CountPlainLines(unread.data(), unread.data() + unread.size(), taker);
+            CountPlainLinesWith(unread.data(), unread.data() + unread.size(), taking);
         passed += plain.lines;
         passedPieces += plain.pieces;
         library.PassTo(plain.stop);
@@ -120,6 +118,7 @@ bool LibraryCheck::Run(const char* path, const CodePage& page) {
 
 void LibraryCheck::Reset() {
   entries_.fill(QuoteEntry{});
+  headed_.fill(0);
   totals_.fill(0);
   findingCount_ = 0;
   pieces_ = 0;
@@ -231,27 +230,54 @@ void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
   if (static_cast<std::size_t>(length) < kPieceSize) EndLine(line);
 }
 
-bool LibraryCheck::TakeLine(const char* line, std::size_t length, std::uint64_t lineNumber) {
-  const auto size = static_cast<long>(length);
-  const int number = HeaderNumber(line, size);
-  if (number < 0) {
-    if (StartsWithAtSign(line, size) || IsDigit(line[0]))
-      CheckHeaderForm(line, size, number, lineNumber);
-    return true;
+// What ReadPiece() finds in such a line, with as few branches as the rules allow: in a large
+// library these lines are headers met again and lines that look like headers, of every sort
+// mixed, and a branch on which sort a line is would be guessed wrong half the time.
+[[gnu::always_inline]] inline bool LibraryCheck::TakeLine(const char* line, std::size_t length,
+                                                          std::uint64_t lineNumber) {
+  // 1 for a digit, else 0: combined with & rather than &&, which would branch on each.
+  const auto digit = [](char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c - '0') < 10);
+  };
+  const char first = line[0];  // the byte of the line end or the NUL after an empty line
+  const bool atSign = first == '@';
+  // Characters 1 to 3 digits, and 4 too: the line matches a number.
+  bool digits = false;
+  bool number4 = false;
+  int number = 0;
+  if (length >= 4) {
+    digits = (digit(line[1]) & digit(line[2]) & digit(line[3])) != 0;
+    // line[4] is the byte that ends a line of four
+    number4 = digits && (static_cast<unsigned>(length >= 5) & digit(line[4])) != 0;
+    number = number4 ? ((line[1] - '0') * 1000 + (line[2] - '0') * 100 + (line[3] - '0') * 10 +
+                        (line[4] - '0'))
+                     : 0;
   }
-  QuoteEntry& entry = entries_[number];
-  const bool tilde = IsTerminator(line);
-  if (entry.headerLine == 0 && !tilde) return false;  // it heads a quote
-  if (!entry.matched) {
-    entry.matched = true;
-    entry.firstIsTilde = tilde;
-    entry.firstLine = lineNumber;
+  const bool tilde = first == '~';
+  // A number with a header has matched before: most lines that match one need no entry.
+  if (number4 && !Headed(number)) {
+    if (!tilde) return false;  // it heads a quote
+    QuoteEntry& entry = entries_[number];
+    if (!entry.matched) {
+      entry.matched = true;
+      entry.firstIsTilde = true;
+      entry.firstLine = lineNumber;
+    }
   }
-  if (!tilde && StartsWithAtSign(line, size))
-    Add({.line = lineNumber,
-         .detail = entry.headerLine,
-         .quote = static_cast<std::int16_t>(number),
-         .kind = FindingKind::kDuplicate});
+  FindingKind kind = FindingKind::kCount;
+  if (atSign) kind = number4 ? FindingKind::kDuplicate : FindingKind::kNotFourDigits;
+  if (!number4 && digits && digit(first) != 0) kind = FindingKind::kMissingFirstCharacter;
+  // The count of a line with nothing to find goes nowhere.
+  std::uint64_t& count = kind != FindingKind::kCount ? totals_[static_cast<int>(kind)] : unfound_;
+  if (!Listed(count) || kind == FindingKind::kCount) return true;
+  Finding finding{.line = lineNumber, .kind = kind};
+  if (kind == FindingKind::kDuplicate) {
+    finding.detail = entries_[number].headerLine;
+    finding.quote = static_cast<std::int16_t>(number);
+  } else {
+    CopyText(finding.text, line, length);
+  }
+  Store(finding);
   return true;
 }
 
@@ -283,6 +309,7 @@ void LibraryCheck::CheckHeaderForm(const char* piece, long length, int number,
 void LibraryCheck::OpenQuote(int number, bool atSign, std::uint64_t lineNumber) {
   QuoteEntry& entry = entries_[number];
   entry.headerLine = lineNumber;
+  headed_[static_cast<std::size_t>(number) / 64] |= std::uint64_t{1} << (number % 64);
   entry.headerPiece = pieces_;
   entry.headerAtSign = atSign;
   entry.openBefore = open_;

@@ -151,6 +151,12 @@ class LibraryCheck {
   void SortByLine();
 
   std::array<QuoteEntry, kNumbers> entries_;
+  // The numbers whose entries have a header line, a bit each: a table small enough to stay
+  // in the cache, for the many lines that only match a number again.
+  std::array<std::uint64_t, (kNumbers + 63) / 64> headed_{};
+  bool Headed(int number) const {
+    return ((headed_[static_cast<std::size_t>(number) / 64] >> (number % 64)) & 1) != 0;
+  }
   std::array<Finding, kMaxFindings> findings_;
   std::array<std::uint64_t, static_cast<int>(FindingKind::kCount)> totals_{};
   const CodePage* page_ = &DefaultCodePage();
@@ -163,6 +169,7 @@ class LibraryCheck {
   SystemError failure_;
   std::size_t findingCount_ = 0;
   std::uint64_t pieces_ = 0;
+  std::uint64_t unfound_ = 0;  // TakeLine()'s count of the lines it finds nothing in
   std::uint64_t lineNumber_ = 1;
   std::int16_t open_ = kNone;  // the quote whose text is running, the latest to start
   int last_ = 0;

@@ -332,6 +332,16 @@ TEST(BlockScanTest, TheTakerIsOfferedTheLinesOfTheRule) {
       inputs.push_back(Filler(offset, 1 + offset % 60) + line + "after\r\n" + line + "z\r\n");
       // Whole windows after it, whose masks the scan has made already.
       inputs.push_back(Filler(offset, 73) + line + line + line + std::string(300, 'z') + "\n");
+      // Around the last window of a batch of masks, which the next batch makes again as its
+      // first, and two batches on.
+      for (const std::size_t batchEnd : {(kMaskedWindows - 1) * 64, 2 * (kMaskedWindows - 1) * 64})
+        if (offset <= 140)
+          inputs.push_back(Filler(batchEnd - 70 + offset, 1 + offset % 60) + line + line +
+                           std::string(700, 'z') + "\n");
+      // From the last whole window into the bytes after it, in data longer than a batch: the
+      // batch made last holds fewer windows than those made before it.
+      for (std::size_t windows = kMaskedWindows + 1; windows <= 2 * kMaskedWindows; ++windows)
+        if (offset <= 64) inputs.push_back(Filler(windows * 64 - offset, 1 + offset % 60) + line);
     }
   Random random(11);
   static const std::string kBytes = "abcdefgh      \r\n\n\n\n@9~n";

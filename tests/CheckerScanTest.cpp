@@ -22,7 +22,7 @@ std::string Line(Random& random, int quotes) {
   char number[8];
   std::snprintf(number, sizeof number, "%04u",
                 1 + random.Below(static_cast<std::uint32_t>(quotes)));
-  switch (random.Below(24)) {
+  switch (random.Below(30)) {
     case 0:
     case 1:
     case 2:
@@ -61,6 +61,17 @@ std::string Line(Random& random, int quotes) {
       return "????";
     case 19:
       return "";
+    // As short as a line that matches a number, or one short of it.
+    case 20:
+      return number;
+    case 21:
+      return std::string("9") + number;
+    case 22:
+      return std::string("@") + (number + 1);
+    case 23:
+      return std::string("~") + (number + 1);
+    case 24:
+      return "@";
     default: {
       std::string text;
       for (std::uint32_t n = random.Below(70); n > 0; --n)
