@@ -105,6 +105,31 @@ TEST(BlockScanTest, EverySearchWidthFindsWhatTheRulesFind) {
   }
 }
 
+// A search that starts anywhere in a cache line: its first window begins there and the next
+// on a 64-byte boundary, so the two overlap by a varying number of places. The number cut by a
+// lone CR just after a window's start, and a Ctrl-Z or the number in the overlap.
+TEST(BlockScanTest, EverySearchWidthFindsWhatTheRulesFindFromAnyStart) {
+  const std::vector<std::string> tails = {"0042", "00\r42", "0\r\r\r042", "004\r2",
+                                          "0\r",  "00\x1a", "0\r\n042",   "00420\r\n"};
+  alignas(64) static char line[64 * 8];
+  for (std::size_t f = 0; f < CandidateFinderCount(); ++f) {
+    const CandidateFinder& finder = CandidateFinderAt(f);
+    for (std::size_t start = 0; start < 64; ++start) {
+      for (const std::string& tail : tails) {
+        for (std::size_t offset = 0; offset <= 140; ++offset) {
+          const std::string input = std::string(offset, 'x') + tail + std::string(80, 'y');
+          std::copy(input.begin(), input.end(), line + start);
+          const char* from = line + start;
+          const char* found = finder.find(from, from + input.size(), "0042");
+          ASSERT_EQ(found != nullptr ? found - from : -1, WhereBytesMayBegin(input, "0042"))
+              << finder.name << " from byte " << start << " of a line, " << offset
+              << " bytes before the tail";
+        }
+      }
+    }
+  }
+}
+
 // Every way of making the masks that the processor has, the narrow one that processors without
 // AVX-512 and the Windows programs use among them, marks each byte as the byte is.
 TEST(BlockScanTest, EveryMaskMakerMarksEachByteAsItIs) {
