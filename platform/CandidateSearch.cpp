@@ -86,6 +86,25 @@ const char* TryEach(std::uint64_t bits, const char* at, const char* end, std::st
 // are read too.
 constexpr std::ptrdiff_t kReach = 64 + 8;
 
+using Finder = const char* (*)(const char* from, const char* end, std::string_view bytes);
+
+// Whether the windows of a search that tests pairs fire so often that testing all four
+// bytes is cheaper: the tries of a window that fired, and the branch taken the wrong way,
+// cost more than the wider test.
+class Firings {
+ public:
+  // Counts the window at `at`, which fired without a candidate.
+  bool Dense(const char* from, const char* at) {
+    ++fired_;
+    return fired_ >= kAtLeast && static_cast<std::size_t>(at - from) < fired_ * 64 * kOneIn;
+  }
+
+ private:
+  static constexpr std::size_t kAtLeast = 16;
+  static constexpr std::size_t kOneIn = 8;  // dense: one window in this many fired, or more
+  std::size_t fired_ = 0;
+};
+
 #if defined(__SSE2__)
 
 // Four bytes in their places, a CR that no LF follows or a Ctrl-Z, 64 places at a time: a
@@ -121,9 +140,11 @@ const char* FindFourSse2(const char* from, const char* end, std::string_view byt
   return FindInTail(from, at, end, bytes);
 }
 
-// The first byte followed by the second or a CR, and a Ctrl-Z, 16 places at a time.
-const char* FindSse2(const char* from, const char* end, std::string_view bytes) {
-  if (bytes.size() == 4) return FindFourSse2(from, end, bytes);
+// The first byte followed by the second or a CR, and a Ctrl-Z, 16 places at a time: cheaper
+// than the test of four bytes where pairs are rare, which they are in most texts. Where they
+// are not, `dense` (when there is one) searches the rest.
+const char* FindPairsSse2(const char* from, const char* end, std::string_view bytes, Finder dense) {
+  Firings firings;
   const __m128i a = _mm_set1_epi8(bytes[0]);
   const __m128i b = _mm_set1_epi8(bytes[1]);
   const __m128i cr = _mm_set1_epi8('\r');
@@ -141,8 +162,13 @@ const char* FindSse2(const char* from, const char* end, std::string_view bytes) 
     }
     if (bits == 0) continue;
     if (const char* found = TryEach(bits, at, end, bytes)) return found;
+    if (dense != nullptr && firings.Dense(from, at)) return dense(at + 64, end, bytes);
   }
   return FindSlowly(at, end, bytes);
+}
+
+const char* FindSse2(const char* from, const char* end, std::string_view bytes) {
+  return FindPairsSse2(from, end, bytes, bytes.size() == 4 ? FindFourSse2 : nullptr);
 }
 
 #else
@@ -190,9 +216,9 @@ __attribute__((target("avx2"))) const char* FindFourAvx2(const char* from, const
   return FindInTail(from, at, end, bytes);
 }
 
-__attribute__((target("avx2"))) const char* FindAvx2(const char* from, const char* end,
-                                                     std::string_view bytes) {
-  if (bytes.size() == 4) return FindFourAvx2(from, end, bytes);
+__attribute__((target("avx2"))) const char* FindPairsAvx2(const char* from, const char* end,
+                                                          std::string_view bytes, Finder dense) {
+  Firings firings;
   const __m256i a = _mm256_set1_epi8(bytes[0]);
   const __m256i b = _mm256_set1_epi8(bytes[1]);
   const __m256i cr = _mm256_set1_epi8('\r');
@@ -213,15 +239,20 @@ __attribute__((target("avx2"))) const char* FindAvx2(const char* from, const cha
     }
     if (bits == 0) continue;
     if (const char* found = TryEach(bits, at, end, bytes)) return found;
+    if (dense != nullptr && firings.Dense(from, at)) return dense(at + 64, end, bytes);
   }
   return FindSlowly(at, end, bytes);
 }
 
-// The same test as with AVX2, 64 places in one vector.
-__attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* from,
-                                                                   const char* end,
-                                                                   std::string_view bytes) {
-  if (bytes.size() != 4) return FindAvx2(from, end, bytes);
+__attribute__((target("avx2"))) const char* FindAvx2(const char* from, const char* end,
+                                                     std::string_view bytes) {
+  return FindPairsAvx2(from, end, bytes, bytes.size() == 4 ? FindFourAvx2 : nullptr);
+}
+
+// The test of four bytes as with AVX2, 64 places in one vector.
+__attribute__((target("avx512f,avx512bw"))) const char* FindFourAvx512(const char* from,
+                                                                       const char* end,
+                                                                       std::string_view bytes) {
   const __m512i b0 = _mm512_set1_epi8(bytes[0]);
   const __m512i b1 = _mm512_set1_epi8(bytes[1]);
   const __m512i b2 = _mm512_set1_epi8(bytes[2]);
@@ -242,6 +273,49 @@ __attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* f
     if (const char* found = FindFromFiring(from, at, end, bytes)) return found;
   }
   return FindInTail(from, at, end, bytes);
+}
+
+// Pairs first, and for the windows where they stand each of the four bytes or a CR that no LF
+// follows in its place, 64 places at a time; where pairs are dense, the test of four bytes.
+// Fewer bytes go as pairs, as with AVX2.
+__attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* from,
+                                                                   const char* end,
+                                                                   std::string_view bytes) {
+  if (bytes.size() != 4) return FindAvx2(from, end, bytes);
+  Firings firings;
+  const __m512i cr = _mm512_set1_epi8('\r');
+  const __m512i lf = _mm512_set1_epi8('\n');
+  const __m512i b0 = _mm512_set1_epi8(bytes[0]);
+  const __m512i b1 = _mm512_set1_epi8(bytes[1]);
+  const __m512i b2 = _mm512_set1_epi8(bytes[2]);
+  const __m512i b3 = _mm512_set1_epi8(bytes[3]);
+  const __m512i z = _mm512_set1_epi8(kCtrlZ);
+  const char* at = from;
+  for (; end - at > kReach; at += 64) {
+    const __m512i x0 = _mm512_loadu_si512(at);
+    const __m512i x1 = _mm512_loadu_si512(at + 1);
+    const __mmask64 first = _mm512_cmpeq_epi8_mask(x0, b0);
+    const __mmask64 cr1 = _mm512_cmpeq_epi8_mask(x1, cr);
+    const __mmask64 second = _mm512_cmpeq_epi8_mask(x1, b1);
+    const __mmask64 stops = _mm512_cmpeq_epi8_mask(x0, z);
+    if (((first & (second | cr1)) | stops) == 0) continue;  // the common case: not even a pair
+    const __m512i x2 = _mm512_loadu_si512(at + 2);
+    const __m512i x3 = _mm512_loadu_si512(at + 3);
+    const __m512i x4 = _mm512_loadu_si512(at + 4);
+    const __mmask64 lf2 = _mm512_cmpeq_epi8_mask(x2, lf);
+    const __mmask64 lf3 = _mm512_cmpeq_epi8_mask(x3, lf);
+    const __mmask64 lf4 = _mm512_cmpeq_epi8_mask(x4, lf);
+    // Each byte in its place, or a CR that no LF follows cutting the rest off.
+    const __mmask64 from3 =
+        _mm512_cmpeq_epi8_mask(x3, b3) | (_mm512_cmpeq_epi8_mask(x3, cr) & ~lf4);
+    const __mmask64 from2 =
+        (_mm512_cmpeq_epi8_mask(x2, b2) & from3) | (_mm512_cmpeq_epi8_mask(x2, cr) & ~lf3);
+    const __mmask64 rest = (first & ((second & from2) | (cr1 & ~lf2))) | stops;
+    if (rest != 0)
+      if (const char* found = TryEach(rest, at, end, bytes)) return found;
+    if (firings.Dense(from, at)) return FindFourAvx512(at + 64, end, bytes);
+  }
+  return FindSlowly(at, end, bytes);
 }
 
 const CandidateFinder kFinders[] = {
