@@ -36,6 +36,42 @@ const char* FindSlowly(const char* from, const char* end, std::string_view bytes
   return nullptr;
 }
 
+// The first place in [from, stop) where the bytes may begin, or a Ctrl-Z stands; the bytes
+// after `stop` are looked at up to `end`.
+const char* FindSlowlyBefore(const char* from, const char* stop, const char* end,
+                             std::string_view bytes) {
+  for (const char* at = from; at < stop; ++at)
+    if (*at == kCtrlZ || (*at == bytes[0] && MayBeginAt(at, end, bytes))) return at;
+  return nullptr;
+}
+
+// A candidate made by a CR that no LF follows lies at most this far before it.
+constexpr std::ptrdiff_t kCrReach = 3;
+
+// Where a window of four bytes fired: the places of the window and the three before it (a CR
+// that no LF follows in the first three bytes of a window cuts the bytes that began there),
+// one byte at a time. A window fires rarely: at the bytes themselves, at a Ctrl-Z or at a CR
+// that no LF follows.
+const char* FindFromFiring(const char* from, const char* at, const char* end,
+                           std::string_view bytes) {
+  const char* start = at - from > kCrReach ? at - kCrReach : from;
+  return FindSlowlyBefore(start, at + 64, end, bytes);
+}
+
+// The window after the one at `at`: the first one begins where the search does, the others on
+// a boundary of 64 bytes, so that the first of their loads never straddles two cache lines.
+// The first two may overlap: a place looked at twice fires the same way.
+const char* WindowAfter(const char* from, const char* at) {
+  if (at != from) return at + 64;
+  return at + (64 - (reinterpret_cast<std::uintptr_t>(at) & 63));
+}
+
+// After the last whole window: the rest, and the three places before it.
+const char* FindInTail(const char* from, const char* at, const char* end, std::string_view bytes) {
+  const char* start = at - from > kCrReach ? at - kCrReach : from;
+  return FindSlowly(start, end, bytes);
+}
+
 // The places of a window whose bits are set, tried in order: a Ctrl-Z, or where the bytes
 // may begin.
 const char* TryEach(std::uint64_t bits, const char* at, const char* end, std::string_view bytes) {
@@ -50,10 +86,65 @@ const char* TryEach(std::uint64_t bits, const char* at, const char* end, std::st
 // are read too.
 constexpr std::ptrdiff_t kReach = 64 + 8;
 
+using Finder = const char* (*)(const char* from, const char* end, std::string_view bytes);
+
+// Whether the windows of a search that tests pairs fire so often that testing all four
+// bytes is cheaper: the tries of a window that fired, and the branch taken the wrong way,
+// cost more than the wider test.
+class Firings {
+ public:
+  // Counts the window at `at`, which fired without a candidate.
+  bool Dense(const char* from, const char* at) {
+    ++fired_;
+    return fired_ >= kAtLeast && static_cast<std::size_t>(at - from) < fired_ * 64 * kOneIn;
+  }
+
+ private:
+  static constexpr std::size_t kAtLeast = 16;
+  static constexpr std::size_t kOneIn = 8;  // dense: one window in this many fired, or more
+  std::size_t fired_ = 0;
+};
+
 #if defined(__SSE2__)
 
-// The first byte followed by the second or a CR, and a Ctrl-Z, 16 places at a time.
-const char* FindSse2(const char* from, const char* end, std::string_view bytes) {
+// Four bytes in their places, a CR that no LF follows or a Ctrl-Z, 64 places at a time: a
+// text dense with numbers like the wanted one, or with pairs of its digits, makes a window
+// fire no more often than a plain one.
+const char* FindFourSse2(const char* from, const char* end, std::string_view bytes) {
+  const __m128i b0 = _mm_set1_epi8(bytes[0]);
+  const __m128i b1 = _mm_set1_epi8(bytes[1]);
+  const __m128i b2 = _mm_set1_epi8(bytes[2]);
+  const __m128i b3 = _mm_set1_epi8(bytes[3]);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i z = _mm_set1_epi8(kCtrlZ);
+  const auto load = [](const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  };
+  const char* at = from;
+  for (; end - at > kReach; at = WindowAfter(from, at)) {
+    __m128i fired = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+      const char* part = at + 16 * k;
+      const __m128i x0 = load(part);
+      const __m128i x1 = load(part + 1);
+      const __m128i all = _mm_and_si128(
+          _mm_and_si128(_mm_cmpeq_epi8(x0, b0), _mm_cmpeq_epi8(x1, b1)),
+          _mm_and_si128(_mm_cmpeq_epi8(load(part + 2), b2), _mm_cmpeq_epi8(load(part + 3), b3)));
+      const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(x1, lf), _mm_cmpeq_epi8(x0, cr));
+      fired = _mm_or_si128(fired, _mm_or_si128(_mm_or_si128(all, loneCr), _mm_cmpeq_epi8(x0, z)));
+    }
+    if (_mm_movemask_epi8(fired) == 0) continue;
+    if (const char* found = FindFromFiring(from, at, end, bytes)) return found;
+  }
+  return FindInTail(from, at, end, bytes);
+}
+
+// The first byte followed by the second or a CR, and a Ctrl-Z, 16 places at a time: cheaper
+// than the test of four bytes where pairs are rare, which they are in most texts. Where they
+// are not, `dense` (when there is one) searches the rest.
+const char* FindPairsSse2(const char* from, const char* end, std::string_view bytes, Finder dense) {
+  Firings firings;
   const __m128i a = _mm_set1_epi8(bytes[0]);
   const __m128i b = _mm_set1_epi8(bytes[1]);
   const __m128i cr = _mm_set1_epi8('\r');
@@ -71,8 +162,13 @@ const char* FindSse2(const char* from, const char* end, std::string_view bytes) 
     }
     if (bits == 0) continue;
     if (const char* found = TryEach(bits, at, end, bytes)) return found;
+    if (dense != nullptr && firings.Dense(from, at)) return dense(at + 64, end, bytes);
   }
   return FindSlowly(at, end, bytes);
+}
+
+const char* FindSse2(const char* from, const char* end, std::string_view bytes) {
+  return FindPairsSse2(from, end, bytes, bytes.size() == 4 ? FindFourSse2 : nullptr);
 }
 
 #else
@@ -85,8 +181,44 @@ const char* FindSse2(const char* from, const char* end, std::string_view bytes) 
 
 #if defined(ZK_WIDE_VECTORS)
 
-__attribute__((target("avx2"))) const char* FindAvx2(const char* from, const char* end,
-                                                     std::string_view bytes) {
+__attribute__((target("avx2"))) inline __m256i Load32(const char* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+__attribute__((target("avx2"))) const char* FindFourAvx2(const char* from, const char* end,
+                                                         std::string_view bytes) {
+  const __m256i b0 = _mm256_set1_epi8(bytes[0]);
+  const __m256i b1 = _mm256_set1_epi8(bytes[1]);
+  const __m256i b2 = _mm256_set1_epi8(bytes[2]);
+  const __m256i b3 = _mm256_set1_epi8(bytes[3]);
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i z = _mm256_set1_epi8(kCtrlZ);
+  const char* at = from;
+  for (; end - at > kReach; at = WindowAfter(from, at)) {
+    __m256i fired = _mm256_setzero_si256();
+    for (int k = 0; k < 2; ++k) {
+      const char* part = at + 32 * k;
+      const __m256i x0 = Load32(part);
+      const __m256i x1 = Load32(part + 1);
+      const __m256i all =
+          _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(x0, b0), _mm256_cmpeq_epi8(x1, b1)),
+                           _mm256_and_si256(_mm256_cmpeq_epi8(Load32(part + 2), b2),
+                                            _mm256_cmpeq_epi8(Load32(part + 3), b3)));
+      const __m256i loneCr =
+          _mm256_andnot_si256(_mm256_cmpeq_epi8(x1, lf), _mm256_cmpeq_epi8(x0, cr));
+      fired = _mm256_or_si256(
+          fired, _mm256_or_si256(_mm256_or_si256(all, loneCr), _mm256_cmpeq_epi8(x0, z)));
+    }
+    if (_mm256_testz_si256(fired, fired)) continue;
+    if (const char* found = FindFromFiring(from, at, end, bytes)) return found;
+  }
+  return FindInTail(from, at, end, bytes);
+}
+
+__attribute__((target("avx2"))) const char* FindPairsAvx2(const char* from, const char* end,
+                                                          std::string_view bytes, Finder dense) {
+  Firings firings;
   const __m256i a = _mm256_set1_epi8(bytes[0]);
   const __m256i b = _mm256_set1_epi8(bytes[1]);
   const __m256i cr = _mm256_set1_epi8('\r');
@@ -107,17 +239,50 @@ __attribute__((target("avx2"))) const char* FindAvx2(const char* from, const cha
     }
     if (bits == 0) continue;
     if (const char* found = TryEach(bits, at, end, bytes)) return found;
+    if (dense != nullptr && firings.Dense(from, at)) return dense(at + 64, end, bytes);
   }
   return FindSlowly(at, end, bytes);
 }
 
-// Four bytes, each or a CR that no LF follows in its place, 64 places at a time: a text dense
-// with numbers like the wanted one leaves only the real candidates to be tried. Fewer bytes
-// go as pairs, as with AVX2.
+__attribute__((target("avx2"))) const char* FindAvx2(const char* from, const char* end,
+                                                     std::string_view bytes) {
+  return FindPairsAvx2(from, end, bytes, bytes.size() == 4 ? FindFourAvx2 : nullptr);
+}
+
+// The test of four bytes as with AVX2, 64 places in one vector.
+__attribute__((target("avx512f,avx512bw"))) const char* FindFourAvx512(const char* from,
+                                                                       const char* end,
+                                                                       std::string_view bytes) {
+  const __m512i b0 = _mm512_set1_epi8(bytes[0]);
+  const __m512i b1 = _mm512_set1_epi8(bytes[1]);
+  const __m512i b2 = _mm512_set1_epi8(bytes[2]);
+  const __m512i b3 = _mm512_set1_epi8(bytes[3]);
+  const __m512i cr = _mm512_set1_epi8('\r');
+  const __m512i lf = _mm512_set1_epi8('\n');
+  const __m512i z = _mm512_set1_epi8(kCtrlZ);
+  const char* at = from;
+  for (; end - at > kReach; at = WindowAfter(from, at)) {
+    const __m512i x0 = _mm512_loadu_si512(at);
+    const __m512i x1 = _mm512_loadu_si512(at + 1);
+    __mmask64 all = _mm512_cmpeq_epi8_mask(x0, b0);
+    all = _mm512_mask_cmpeq_epi8_mask(all, x1, b1);
+    all = _mm512_mask_cmpeq_epi8_mask(all, _mm512_loadu_si512(at + 2), b2);
+    all = _mm512_mask_cmpeq_epi8_mask(all, _mm512_loadu_si512(at + 3), b3);
+    const __mmask64 loneCr = _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(x0, cr), x1, lf);
+    if ((all | loneCr | _mm512_cmpeq_epi8_mask(x0, z)) == 0) continue;
+    if (const char* found = FindFromFiring(from, at, end, bytes)) return found;
+  }
+  return FindInTail(from, at, end, bytes);
+}
+
+// Pairs first, and for the windows where they stand each of the four bytes or a CR that no LF
+// follows in its place, 64 places at a time; where pairs are dense, the test of four bytes.
+// Fewer bytes go as pairs, as with AVX2.
 __attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* from,
                                                                    const char* end,
                                                                    std::string_view bytes) {
   if (bytes.size() != 4) return FindAvx2(from, end, bytes);
+  Firings firings;
   const __m512i cr = _mm512_set1_epi8('\r');
   const __m512i lf = _mm512_set1_epi8('\n');
   const __m512i b0 = _mm512_set1_epi8(bytes[0]);
@@ -146,8 +311,9 @@ __attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* f
     const __mmask64 from2 =
         (_mm512_cmpeq_epi8_mask(x2, b2) & from3) | (_mm512_cmpeq_epi8_mask(x2, cr) & ~lf3);
     const __mmask64 rest = (first & ((second & from2) | (cr1 & ~lf2))) | stops;
-    if (rest == 0) continue;
-    if (const char* found = TryEach(rest, at, end, bytes)) return found;
+    if (rest != 0)
+      if (const char* found = TryEach(rest, at, end, bytes)) return found;
+    if (firings.Dense(from, at)) return FindFourAvx512(at + 64, end, bytes);
   }
   return FindSlowly(at, end, bytes);
 }

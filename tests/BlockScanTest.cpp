@@ -48,6 +48,12 @@ std::string Filler(std::size_t offset, std::size_t width = 40) {
   return fill.substr(0, offset);
 }
 
+std::string Repeated(std::string_view text, std::size_t times) {
+  std::string repeated;
+  while (times-- > 0) repeated += text;
+  return repeated;
+}
+
 // The places a vector scan can get wrong: the bytes at, just before and just after the end of
 // a window of 64 and of the last whole window, cut by a CR or by the end of the data.
 std::vector<std::string> SearchInputs() {
@@ -79,6 +85,13 @@ std::vector<std::string> SearchInputs() {
       inputs.push_back(std::string(offset, '0') + tail + "\r\n0041");
     }
   }
+  // After windows dense with pairs of the number's first digits, where the search goes on
+  // with its test of all four bytes.
+  const std::string dense =
+      Repeated("00" + std::string(30, 'y') + "0\r\n" + std::string(28, 'y'), 24);
+  for (const std::string& tail : tails)
+    for (std::size_t offset = 0; offset <= 200; ++offset)
+      inputs.push_back(dense + std::string(offset, 'x') + tail + std::string(70, 'y'));
   Random random(34);
   static const std::string kBytes = "0000444222\r\r\n\nxy@\x1a";
   for (int k = 0; k < 3000; ++k) {
@@ -100,6 +113,37 @@ TEST(BlockScanTest, EverySearchWidthFindsWhatTheRulesFind) {
         const std::ptrdiff_t at = found != nullptr ? found - input.data() : -1;
         ASSERT_EQ(at, WhereBytesMayBegin(input, bytes))
             << finder.name << " looking for " << bytes << " in " << input.size() << " bytes";
+      }
+    }
+  }
+}
+
+// A search that starts anywhere in a cache line: its first window begins there and the next
+// on a 64-byte boundary, so the two overlap by a varying number of places. The number cut by a
+// lone CR just after a window's start, and a Ctrl-Z or the number in the overlap.
+TEST(BlockScanTest, EverySearchWidthFindsWhatTheRulesFindFromAnyStart) {
+  const std::vector<std::string> tails = {"0042", "00\r42", "0\r\r\r042", "004\r2",
+                                          "0\r",  "00\x1a", "0\r\n042",   "00420\r\n"};
+  // Straight away, and after pairs of the first digits dense enough that the search goes on
+  // with its test of all four bytes: the tail in the first windows of that test, and later.
+  const std::vector<std::string> befores = {"", Repeated("x00", 350), Repeated("x00", 400)};
+  alignas(64) static char line[64 * 32];
+  for (std::size_t f = 0; f < CandidateFinderCount(); ++f) {
+    const CandidateFinder& finder = CandidateFinderAt(f);
+    for (std::size_t start = 0; start < 64; ++start) {
+      for (const std::string& before : befores) {
+        for (const std::string& tail : tails) {
+          for (std::size_t offset = 0; offset <= 140; ++offset) {
+            const std::string input =
+                before + std::string(offset, 'x') + tail + std::string(80, 'y');
+            std::copy(input.begin(), input.end(), line + start);
+            const char* from = line + start;
+            const char* found = finder.find(from, from + input.size(), "0042");
+            ASSERT_EQ(found != nullptr ? found - from : -1, WhereBytesMayBegin(input, "0042"))
+                << finder.name << " from byte " << start << " of a line, " << before.size() << " + "
+                << offset << " bytes before the tail";
+          }
+        }
       }
     }
   }
@@ -166,6 +210,10 @@ std::vector<std::string> LookupInputs() {
       inputs.push_back(Filler(offset) + header);
       inputs.push_back("@0042x\r\n" + Filler(offset) + header);
     }
+    // After lines dense with pairs of the number's first digits.
+    for (std::size_t offset = 1; offset <= 140; ++offset)
+      for (const char* pairs : {"@0041 00 x0\r\n", "00x0004\r\n"})
+        inputs.push_back(Repeated(pairs, 90) + Filler(offset) + header);
     // The at sign at the 72nd to the 77th byte of a long line, where its second piece
     // starts: the header is the second piece when it stands at the 75th.
     for (std::size_t before = 71; before <= 76; ++before)
