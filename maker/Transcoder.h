@@ -3,9 +3,10 @@
 // and an old library being converted both go through it.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 
 #include "library/CodePage.h"
 #include "library/Encoder.h"
@@ -18,6 +19,7 @@ class Transcoder {
   // A pass starts: the counts start again.
   void Start(const CodePage& page) {
     encoder_.Init(page);
+    for (Encoded& entry : encoded_) entry.codePoint = kNoCodePoint;
     lacked_.Start(page);
     transliterated_ = questionMarks_ = 0;
     decoder_.Reset();
@@ -87,9 +89,8 @@ class Transcoder {
  private:
   template <typename Put>
   void PutCodePoint(std::uint32_t codePoint, Put&& put) {
-    char bytes[Encoder::kMaxBytes];
-    Encoder::Form form = Encoder::Form::kItself;
-    const int size = encoder_.Encode(codePoint, bytes, form);
+    const Encoded& encoded = EncodedOf(codePoint);
+    const Encoder::Form form = encoded.form;
     if (form != Encoder::Form::kItself) lacked_.Lacked(codePoint);
     if (form == Encoder::Form::kTransliterated) ++transliterated_;
     if (form == Encoder::Form::kQuestionMark) {
@@ -98,7 +99,25 @@ class Transcoder {
     } else if (codePoint >= 0xC0 || ((codePoint | 0x20) >= 'a' && (codePoint | 0x20) <= 'z')) {
       ++written_.letters;
     }
-    for (int k = 0; k < size; ++k) put(static_cast<unsigned char>(bytes[k]));
+    for (int k = 0; k < encoded.size; ++k) put(static_cast<unsigned char>(encoded.bytes[k]));
+  }
+  // How a character is written depends on it alone, so that the few a text uses again and
+  // again are looked up once each; what is counted for it is counted every time.
+  static constexpr std::uint32_t kNoCodePoint = 0xFFFFFFFFu;
+  struct Encoded {
+    std::uint32_t codePoint = kNoCodePoint;
+    Encoder::Form form = Encoder::Form::kItself;
+    std::uint8_t size = 0;
+    char bytes[Encoder::kMaxBytes] = {};
+  };
+  static constexpr std::size_t kEncodedRoom = 256;
+  const Encoded& EncodedOf(std::uint32_t codePoint) {
+    Encoded& entry = encoded_[(codePoint ^ codePoint >> 8) % kEncodedRoom];
+    if (entry.codePoint != codePoint) {
+      entry.codePoint = codePoint;
+      entry.size = static_cast<std::uint8_t>(encoder_.Encode(codePoint, entry.bytes, entry.form));
+    }
+    return entry;
   }
   // Bytes that are no character: a "?" of the run's own, as for one the code page lacks.
   template <typename Put>
@@ -126,6 +145,7 @@ class Transcoder {
   }
 
   Encoder encoder_;
+  std::array<Encoded, kEncodedRoom> encoded_;
   Utf8Decoder decoder_;
   std::uint64_t transliterated_ = 0;
   std::uint64_t questionMarks_ = 0;
