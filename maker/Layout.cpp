@@ -38,6 +38,7 @@ void Layout::BeginLine() {
   in_.mode = Mode::kStarting;
   in_.length = in_.blanksBeyond = in_.indent = in_.afterWord = 0;
   in_.sawWord = in_.head = in_.wide = false;
+  in_.keptEnd = kFastColumns;
 }
 
 void Layout::PutSlowly(unsigned char c) {
@@ -112,6 +113,8 @@ void Layout::Settle(bool label) {
     std::memmove(in_.text.data(), in_.text.data() + in_.indent, in_.length);
   }
   in_.mode = par_.filling ? Mode::kFilled : Mode::kKept;
+  // Once its first characters are there, the widest the line may be is known.
+  if (in_.length >= kLimitKnown) in_.keptEnd = Limit();
   if (par_.filling) {
     FillWith(in_.text.data(), in_.length);
     fill_.gap += in_.blanksBeyond;
@@ -135,7 +138,7 @@ void Layout::Keep(unsigned char c) {
 std::size_t Layout::Limit() const {
   if (in_.head) return kLineEnd;
   return kLineEnd - static_cast<std::size_t>(TextLineShift(
-                        in_.text.data(), static_cast<long>(std::min<std::size_t>(in_.length, 5))));
+                        in_.text.data(), static_cast<long>(std::min(in_.length, kLimitKnown))));
 }
 
 void Layout::EndLine() {
