@@ -219,7 +219,7 @@ void Layout::StartFilling() {
 void Layout::FillWith(const char* text, std::size_t size) {
   const char* end = text + size;
   for (const char* at = std::find_if(text, end, [](char b) { return b != ' '; }); at != end; ++at)
-    Fill(static_cast<unsigned char>(*at));
+    FillQuickly(static_cast<unsigned char>(*at));
 }
 
 // The indent of a filled line: the first line's for the first, the second's for the rest.

@@ -50,6 +50,12 @@ class Layout {
         in_.length += fits;
         text += fits;
         size -= fits;
+      } else if (const std::size_t fits = FillsQuickly(size); fits > 0) {
+        for (std::size_t k = 0; k < fits; ++k) FillQuickly(text[k]);
+        std::memcpy(in_.text.data() + in_.length, text, fits);
+        in_.length += fits;
+        text += fits;
+        size -= fits;
       } else if (StartsQuickly(*text)) {
         in_.text[in_.length++] = static_cast<char>(*text++);
         --size;
@@ -105,6 +111,21 @@ class Layout {
     return true;
   }
   bool Starts(unsigned char c);
+  // How many of `size` characters a line being filled anew takes without a look at its width:
+  // those below its limit, or, once it is too wide, those that still fit its room.
+  std::size_t FillsQuickly(std::size_t size) const {
+    if (in_.mode != Mode::kFilled || in_.blanksBeyond > 0) return 0;
+    const std::size_t end = in_.wide ? in_.text.size() : in_.keptEnd;
+    return in_.length < end ? std::min(size, end - in_.length) : 0;
+  }
+  // Fill() for a character that goes on the word being read, as most do.
+  void FillQuickly(unsigned char c) {
+    if (c != ' ' && fill_.inWord && fill_.length + 1 - fill_.wordStart < kWordRoom) {
+      fill_.text[fill_.length++] = static_cast<char>(c);
+      return;
+    }
+    Fill(c);
+  }
   void Settle(bool label);
   void SetBodyIndent(std::size_t indent);
   void Keep(unsigned char c);
