@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -125,20 +126,30 @@ class Transcoder {
     ++written_.marks;
     put('?');
   }
-  // The ASCII letters among printable ASCII, eight bytes at a time: a byte with 0x20 set, from
-  // 'a' to 'z', carries into its top bit when 0x1F is added but not when 0x05 is.
-  static std::uint64_t AsciiLetters(const unsigned char* text, std::size_t size) {
+  // The ASCII letters among eight bytes: a byte with 0x20 set, from 'a' to 'z', carries into
+  // its top bit when 0x1F is added but not when 0x05 is. A NUL is none.
+  static std::uint64_t AsciiLetters(std::uint64_t eight) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kTops = 0x8080808080808080u;
+    const std::uint64_t lower = (eight & ~kTops) | 0x20 * kOnes;
+    const std::uint64_t fromA = lower + 0x1F * kOnes;  // 0x61 and above set the top bit
+    const std::uint64_t pastZ = lower + 0x05 * kOnes;  // 0x7B and above set it
+    return (((fromA & ~pastZ & ~eight & kTops) >> 7) * kOnes) >> 56;  // the bytes' sum
+  }
+  // The same among printable ASCII, eight bytes at a time; the last few of a run of eight or
+  // more are read with those before them, shifted out for NULs.
+  static std::uint64_t AsciiLetters(const unsigned char* text, std::size_t size) {
     std::uint64_t letters = 0;
     std::size_t at = 0;
     for (; at + 8 <= size; at += 8) {
       std::uint64_t eight;
       std::memcpy(&eight, text + at, 8);
-      const std::uint64_t lower = (eight & ~kTops) | 0x20 * kOnes;
-      const std::uint64_t fromA = lower + 0x1F * kOnes;  // 0x61 and above set the top bit
-      const std::uint64_t pastZ = lower + 0x05 * kOnes;  // 0x7B and above set it
-      letters += (((fromA & ~pastZ & ~eight & kTops) >> 7) * kOnes) >> 56;  // the bytes' sum
+      letters += AsciiLetters(eight);
+    }
+    if (std::endian::native == std::endian::little && at < size && size >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, text + size - 8, 8);
+      return letters + AsciiLetters(eight >> 8 * (8 - (size - at)));
     }
     for (; at < size; ++at) letters += static_cast<unsigned>((text[at] | 0x20) - 'a') < 26u;
     return letters;
