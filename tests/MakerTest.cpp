@@ -435,23 +435,27 @@ TEST_F(MakerTest, WhatTheCodePageLacksIsCountedAndMostlyQuestionMarksLeftOut) {
 }
 
 // The lines of a paragraph being filled anew are counted as wrapped where they are too wide
-// themselves: a line as wide as the box may be is not, one a column wider is.
+// themselves: a line as wide as the box may be is not, one a column wider is, blanks after
+// it or not.
 TEST_F(MakerTest, LinesOfAParagraphFilledAnewCountedWhereTooWide) {
   const std::string first =
       "Nobody ever claimed that it was a god, and none said it was not a circumstance\n";
   std::string words;
   for (int k = 0; k < 4; ++k) words += "and so on it went for a long while, ";
   const struct {
-    std::size_t width;  // of the paragraph's second line
-    const char* last;   // the last line filled
+    std::size_t width;  // of the paragraph's second line, before a blank where `blank`
+    bool blank;
+    const char* last;  // the last line filled
     int wrapped;
-  } cases[] = {{65, "for a long end", 1},
-               {66, "for a long w end", 1},
-               {67, "for a long wh end", 2},
-               {80, "for a long while, and so o end", 2}};
+  } cases[] = {{65, false, "for a long end", 1},
+               {66, false, "for a long w end", 1},
+               {67, false, "for a long wh end", 2},
+               {67, true, "for a long wh end", 2},
+               {80, false, "for a long while, and so o end", 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
-    const RunResult run = Make({}, first + words.substr(0, c.width) + "\nend\n");
+    const RunResult run =
+        Make({}, first + words.substr(0, c.width) + (c.blank ? " " : "") + "\nend\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\r\n" + std::string(c.last) + "\r\n~"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("MAKELST: " + std::to_string(c.wrapped) +
