@@ -113,8 +113,9 @@ void Layout::Settle(bool label) {
     std::memmove(in_.text.data(), in_.text.data() + in_.indent, in_.length);
   }
   in_.mode = par_.filling ? Mode::kFilled : Mode::kKept;
-  // Once its first characters are there, the widest the line may be is known.
-  if (in_.length >= kLimitKnown) in_.keptEnd = Limit();
+  // Once its first characters are there, the widest the line may be is known; an
+  // attribution's blanks past the room of text stay counted, not kept.
+  if (in_.length >= kLimitKnown && in_.blanksBeyond == 0) in_.keptEnd = Limit();
   if (par_.filling) {
     FillWith(in_.text.data(), in_.length);
     fill_.gap += in_.blanksBeyond;

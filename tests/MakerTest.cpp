@@ -332,6 +332,11 @@ const LayoutCase kLayoutCases[] = {
      "~" + kEighty.substr(0, 64) + "\n%\n~" + kEighty.substr(0, 63) + "hi\n",
      Quote(1, {" ~" + kEighty.substr(0, 64)}) +
          Quote(2, {" ~The quick brown fox jumps over the lazy dog and runs far", "away thi"})},
+    // An attribution whose indent and the blanks after its first word run past the room of a
+    // line, which its indent then leaves.
+    {"AttributionWithBlanksPastTheRoomOfALine",
+     "x\n\t\t\t" + std::string(29, '-') + "\t\t\t\tabc&&&&&&f&&&&& more\n",
+     Quote(1, {"x", Blanks(7) + std::string(29, '-') + Blanks(22) + "bc&&&&&&"})},
     {"IndentedAttributionAsWideAsTheBox",
      "x\n\t\t-- " + kEighty.substr(0, 63) + "\n%\ny\n\t\t-- " + kEighty.substr(0, 64) + "\n",
      Quote(1, {"x", "-- " + kEighty.substr(0, 63)}) +
