@@ -38,6 +38,7 @@ void Layout::BeginLine() {
   in_.mode = Mode::kStarting;
   in_.length = in_.blanksBeyond = in_.indent = in_.afterWord = 0;
   in_.sawWord = in_.head = in_.wide = false;
+  in_.keptEnd = kFastColumns;
 }
 
 void Layout::PutSlowly(unsigned char c) {
@@ -112,6 +113,9 @@ void Layout::Settle(bool label) {
     std::memmove(in_.text.data(), in_.text.data() + in_.indent, in_.length);
   }
   in_.mode = par_.filling ? Mode::kFilled : Mode::kKept;
+  // Once its first characters are there, the widest the line may be is known; an
+  // attribution's blanks past the room of text stay counted, not kept.
+  if (in_.length >= kLimitKnown && in_.blanksBeyond == 0) in_.keptEnd = Limit();
   if (par_.filling) {
     FillWith(in_.text.data(), in_.length);
     fill_.gap += in_.blanksBeyond;
@@ -135,7 +139,7 @@ void Layout::Keep(unsigned char c) {
 std::size_t Layout::Limit() const {
   if (in_.head) return kLineEnd;
   return kLineEnd - static_cast<std::size_t>(TextLineShift(
-                        in_.text.data(), static_cast<long>(std::min<std::size_t>(in_.length, 5))));
+                        in_.text.data(), static_cast<long>(std::min(in_.length, kLimitKnown))));
 }
 
 void Layout::EndLine() {
@@ -216,7 +220,7 @@ void Layout::StartFilling() {
 void Layout::FillWith(const char* text, std::size_t size) {
   const char* end = text + size;
   for (const char* at = std::find_if(text, end, [](char b) { return b != ' '; }); at != end; ++at)
-    Fill(static_cast<unsigned char>(*at));
+    FillQuickly(static_cast<unsigned char>(*at));
 }
 
 // The indent of a filled line: the first line's for the first, the second's for the rest.

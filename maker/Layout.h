@@ -35,7 +35,7 @@ class Layout {
   void BeginLine();
   // One character of the code page; blanks stand for TABs already.
   void Put(unsigned char c) {
-    if (in_.mode == Mode::kKept && in_.length < kFastColumns) {
+    if ((in_.mode == Mode::kKept && in_.length < in_.keptEnd) || StartsQuickly(c)) {
       in_.text[in_.length++] = static_cast<char>(c);
       return;
     }
@@ -44,12 +44,21 @@ class Layout {
   // Characters one after the other, as Put() takes them: a line's plain middle is copied.
   void PutRun(const unsigned char* text, std::size_t size) {
     while (size > 0) {
-      if (in_.mode == Mode::kKept && in_.length < kFastColumns) {
-        const std::size_t fits = std::min(size, kFastColumns - in_.length);
+      if (in_.mode == Mode::kKept && in_.length < in_.keptEnd) {
+        const std::size_t fits = std::min(size, in_.keptEnd - in_.length);
         std::memcpy(in_.text.data() + in_.length, text, fits);
         in_.length += fits;
         text += fits;
         size -= fits;
+      } else if (const std::size_t fits = FillsQuickly(size); fits > 0) {
+        for (std::size_t k = 0; k < fits; ++k) FillQuickly(text[k]);
+        std::memcpy(in_.text.data() + in_.length, text, fits);
+        in_.length += fits;
+        text += fits;
+        size -= fits;
+      } else if (StartsQuickly(*text)) {
+        in_.text[in_.length++] = static_cast<char>(*text++);
+        --size;
       } else {
         PutSlowly(*text++);
         --size;
@@ -70,6 +79,8 @@ class Layout {
  private:
   // Below this length no line can be too wide, whatever it starts with.
   static constexpr std::size_t kFastColumns = kBoxWidth - 8;
+  // How wide a line may be depends on its first characters, this many at most.
+  static constexpr std::size_t kLimitKnown = 5;
   // A paragraph filled anew keeps at most this indent, so that words still have room.
   static constexpr std::size_t kMaxIndent = kBoxWidth / 2;
   // A line of text that ends before this column ends its paragraph: it is a verse, a heading
@@ -85,7 +96,36 @@ class Layout {
   enum class Paragraph : std::uint8_t { kNone, kText, kAttribution };
 
   void PutSlowly(unsigned char c);
+  // What Starts() does with `c` where the line is still short and `c` does not start its
+  // second word: noted, for the caller to put on the line.
+  bool StartsQuickly(unsigned char c) {
+    if (in_.mode != Mode::kStarting || in_.length >= kFastColumns) return false;
+    if (c != ' ') {
+      if (in_.afterWord > 0) return false;
+      in_.sawWord = true;
+    } else if (in_.sawWord) {
+      ++in_.afterWord;
+    } else {
+      ++in_.indent;
+    }
+    return true;
+  }
   bool Starts(unsigned char c);
+  // How many of `size` characters a line being filled anew takes without a look at its width:
+  // those below its limit, or, once it is too wide, those that still fit its room.
+  std::size_t FillsQuickly(std::size_t size) const {
+    if (in_.mode != Mode::kFilled || in_.blanksBeyond > 0) return 0;
+    const std::size_t end = in_.wide ? in_.text.size() : in_.keptEnd;
+    return in_.length < end ? std::min(size, end - in_.length) : 0;
+  }
+  // Fill() for a character that goes on the word being read, as most do.
+  void FillQuickly(unsigned char c) {
+    if (c != ' ' && fill_.inWord && fill_.length + 1 - fill_.wordStart < kWordRoom) {
+      fill_.text[fill_.length++] = static_cast<char>(c);
+      return;
+    }
+    Fill(c);
+  }
   void Settle(bool label);
   void SetBodyIndent(std::size_t indent);
   void Keep(unsigned char c);
@@ -118,6 +158,9 @@ class Layout {
     std::size_t afterWord = 0;  // blanks after it
     bool head = false;          // the line starts an attribution
     bool wide = false;          // the line is wider than the box
+    // A line kept as it is takes characters as they come up to this length: below it no
+    // character can make it too wide.
+    std::size_t keptEnd = kFastColumns;
   };
   // The paragraph: its lines held back while they fit, or the line being filled.
   struct HeldParagraph {

@@ -22,7 +22,14 @@ class Utf8Apart {
   }
   // The bytes of a run written on the line.
   void TookRun(const unsigned char* text, std::size_t size) {
-    for (std::size_t k = size > 4 ? size - 4 : 0; k < size; ++k) Took(text[k]);
+    if (size >= 4) {  // its last four bytes are all that is kept
+      const unsigned char* last = text + size - 4;
+      recent_ = std::uint32_t{last[0]} << 24 | std::uint32_t{last[1]} << 16 |
+                std::uint32_t{last[2]} << 8 | last[3];
+      size_ = 4;
+      return;
+    }
+    for (std::size_t k = 0; k < size; ++k) Took(text[k]);
   }
   // The last byte taken back, as an overstrike does.
   void TookBack() {

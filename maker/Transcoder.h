@@ -3,9 +3,11 @@
 // and an old library being converted both go through it.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 
 #include "library/CodePage.h"
 #include "library/Encoder.h"
@@ -18,6 +20,7 @@ class Transcoder {
   // A pass starts: the counts start again.
   void Start(const CodePage& page) {
     encoder_.Init(page);
+    for (Encoded& entry : encoded_) entry.codePoint = kNoCodePoint;
     lacked_.Start(page);
     transliterated_ = questionMarks_ = 0;
     decoder_.Reset();
@@ -87,9 +90,8 @@ class Transcoder {
  private:
   template <typename Put>
   void PutCodePoint(std::uint32_t codePoint, Put&& put) {
-    char bytes[Encoder::kMaxBytes];
-    Encoder::Form form = Encoder::Form::kItself;
-    const int size = encoder_.Encode(codePoint, bytes, form);
+    const Encoded& encoded = EncodedOf(codePoint);
+    const Encoder::Form form = encoded.form;
     if (form != Encoder::Form::kItself) lacked_.Lacked(codePoint);
     if (form == Encoder::Form::kTransliterated) ++transliterated_;
     if (form == Encoder::Form::kQuestionMark) {
@@ -98,7 +100,25 @@ class Transcoder {
     } else if (codePoint >= 0xC0 || ((codePoint | 0x20) >= 'a' && (codePoint | 0x20) <= 'z')) {
       ++written_.letters;
     }
-    for (int k = 0; k < size; ++k) put(static_cast<unsigned char>(bytes[k]));
+    for (int k = 0; k < encoded.size; ++k) put(static_cast<unsigned char>(encoded.bytes[k]));
+  }
+  // How a character is written depends on it alone, so that the few a text uses again and
+  // again are looked up once each; what is counted for it is counted every time.
+  static constexpr std::uint32_t kNoCodePoint = 0xFFFFFFFFu;
+  struct Encoded {
+    std::uint32_t codePoint = kNoCodePoint;
+    Encoder::Form form = Encoder::Form::kItself;
+    std::uint8_t size = 0;
+    char bytes[Encoder::kMaxBytes] = {};
+  };
+  static constexpr std::size_t kEncodedRoom = 256;
+  const Encoded& EncodedOf(std::uint32_t codePoint) {
+    Encoded& entry = encoded_[(codePoint ^ codePoint >> 8) % kEncodedRoom];
+    if (entry.codePoint != codePoint) {
+      entry.codePoint = codePoint;
+      entry.size = static_cast<std::uint8_t>(encoder_.Encode(codePoint, entry.bytes, entry.form));
+    }
+    return entry;
   }
   // Bytes that are no character: a "?" of the run's own, as for one the code page lacks.
   template <typename Put>
@@ -106,26 +126,37 @@ class Transcoder {
     ++written_.marks;
     put('?');
   }
-  // The ASCII letters among printable ASCII, eight bytes at a time: a byte with 0x20 set, from
-  // 'a' to 'z', carries into its top bit when 0x1F is added but not when 0x05 is.
-  static std::uint64_t AsciiLetters(const unsigned char* text, std::size_t size) {
+  // The ASCII letters among eight bytes: a byte with 0x20 set, from 'a' to 'z', carries into
+  // its top bit when 0x1F is added but not when 0x05 is. A NUL is none.
+  static std::uint64_t AsciiLetters(std::uint64_t eight) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kTops = 0x8080808080808080u;
+    const std::uint64_t lower = (eight & ~kTops) | 0x20 * kOnes;
+    const std::uint64_t fromA = lower + 0x1F * kOnes;  // 0x61 and above set the top bit
+    const std::uint64_t pastZ = lower + 0x05 * kOnes;  // 0x7B and above set it
+    return (((fromA & ~pastZ & ~eight & kTops) >> 7) * kOnes) >> 56;  // the bytes' sum
+  }
+  // The same among printable ASCII, eight bytes at a time; the last few of a run of eight or
+  // more are read with those before them, shifted out for NULs.
+  static std::uint64_t AsciiLetters(const unsigned char* text, std::size_t size) {
     std::uint64_t letters = 0;
     std::size_t at = 0;
     for (; at + 8 <= size; at += 8) {
       std::uint64_t eight;
       std::memcpy(&eight, text + at, 8);
-      const std::uint64_t lower = (eight & ~kTops) | 0x20 * kOnes;
-      const std::uint64_t fromA = lower + 0x1F * kOnes;  // 0x61 and above set the top bit
-      const std::uint64_t pastZ = lower + 0x05 * kOnes;  // 0x7B and above set it
-      letters += (((fromA & ~pastZ & ~eight & kTops) >> 7) * kOnes) >> 56;  // the bytes' sum
+      letters += AsciiLetters(eight);
+    }
+    if (std::endian::native == std::endian::little && at < size && size >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, text + size - 8, 8);
+      return letters + AsciiLetters(eight >> 8 * (8 - (size - at)));
     }
     for (; at < size; ++at) letters += static_cast<unsigned>((text[at] | 0x20) - 'a') < 26u;
     return letters;
   }
 
   Encoder encoder_;
+  std::array<Encoded, kEncodedRoom> encoded_;
   Utf8Decoder decoder_;
   std::uint64_t transliterated_ = 0;
   std::uint64_t questionMarks_ = 0;

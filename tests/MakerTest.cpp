@@ -104,6 +104,8 @@ void PrintTo(const LayoutCase& c, std::ostream* out) {
 
 const std::string kSeventy =
     "The quick brown fox jumps over the lazy dog and runs far away to hide";
+const std::string kEighty =
+    "The quick brown fox jumps over the lazy dog and runs far away to hide in the woods";
 
 const LayoutCase kLayoutCases[] = {
     {"NumberedInOrder", "one\n%\ntwo\n%\nthree\n",
@@ -308,6 +310,38 @@ const LayoutCase kLayoutCases[] = {
     // drawing does: it stands where it is.
     {"AttributionSetAsATableAsWideAsTheBox", "x\n-- by someone,\t\t\t$\t\t\t\t:xy\n",
      Quote(1, {"x", "-- by someone," + std::string(18, ' ') + "$" + std::string(31, ' ') + ":xy"})},
+    // A line's indent and first word, and the columns up to the widest a line may be, each
+    // side of where the layout starts to look at them one by one.
+    {"FirstWordNearTheBorderKept",
+     std::string(58, 'x') + " yz\n%\n" + std::string(59, 'x') + " yz\n%\n" + std::string(60, 'x') +
+         " yz\n",
+     Quote(1, {std::string(58, 'x') + " yz"}) + Quote(2, {std::string(59, 'x') + " yz"}) +
+         Quote(3, {std::string(60, 'x') + " yz"})},
+    {"IndentNearTheBorderKept",
+     Blanks(58) + "ab cd\n%\n" + Blanks(59) + "ab cd\n%\n" + Blanks(60) + "ab cd\n",
+     Quote(1, {Blanks(58) + "ab cd"}) + Quote(2, {Blanks(59) + "ab cd"}) +
+         Quote(3, {Blanks(60) + "ab cd"})},
+    {"LineAsWideAsItMayBe", kEighty.substr(0, 66) + "\n%\n" + kEighty.substr(0, 67) + "\n",
+     Quote(1, {kEighty.substr(0, 66)}) +
+         Quote(2, {"The quick brown fox jumps over the lazy dog and runs far away", "to hi"})},
+    {"LineMovedRightAsWideAsItMayBe",
+     "19999 " + kEighty.substr(0, 58) + "\n%\n19999 " + kEighty.substr(0, 59) + "\n",
+     Quote(1, {"  19999 " + kEighty.substr(0, 58)}) +
+         Quote(2, {"  19999 The quick brown fox jumps over the lazy dog and runs", "far aw"})},
+    {"TildeLineAsWideAsItMayBe",
+     "~" + kEighty.substr(0, 64) + "\n%\n~" + kEighty.substr(0, 63) + "hi\n",
+     Quote(1, {" ~" + kEighty.substr(0, 64)}) +
+         Quote(2, {" ~The quick brown fox jumps over the lazy dog and runs far", "away thi"})},
+    // An attribution whose indent and the blanks after its first word run past the room of a
+    // line, which its indent then leaves.
+    {"AttributionWithBlanksPastTheRoomOfALine",
+     "x\n\t\t\t" + std::string(29, '-') + "\t\t\t\tabc&&&&&&f&&&&& more\n",
+     Quote(1, {"x", Blanks(7) + std::string(29, '-') + Blanks(22) + "bc&&&&&&"})},
+    {"IndentedAttributionAsWideAsTheBox",
+     "x\n\t\t-- " + kEighty.substr(0, 63) + "\n%\ny\n\t\t-- " + kEighty.substr(0, 64) + "\n",
+     Quote(1, {"x", "-- " + kEighty.substr(0, 63)}) +
+         Quote(2, {"y", FlushRight("-- The quick brown fox jumps over the lazy dog and runs far"),
+                   FlushRight("away to")})},
 };
 
 class LayoutTest : public MakerTest, public ::testing::WithParamInterface<LayoutCase> {};
@@ -403,6 +437,74 @@ TEST_F(MakerTest, WhatTheCodePageLacksIsCountedAndMostlyQuestionMarksLeftOut) {
                 "code page 437 lacks)\n"
                 "MAKELST: 0 lines wrapped, 1 character transliterated, 8 characters "
                 "written as ?, 1 escape sequence removed\n");
+}
+
+// The lines of a paragraph being filled anew are counted as wrapped where they are too wide
+// themselves: a line as wide as the box may be is not, one a column wider is, blanks after
+// it or not.
+TEST_F(MakerTest, LinesOfAParagraphFilledAnewCountedWhereTooWide) {
+  const std::string first =
+      "Nobody ever claimed that it was a god, and none said it was not a circumstance\n";
+  std::string words;
+  for (int k = 0; k < 4; ++k) words += "and so on it went for a long while, ";
+  const struct {
+    std::size_t width;  // of the paragraph's second line, before a blank where `blank`
+    bool blank;
+    const char* last;  // the last line filled
+    int wrapped;
+  } cases[] = {{65, false, "for a long end", 1},
+               {66, false, "for a long w end", 1},
+               {67, false, "for a long wh end", 2},
+               {67, true, "for a long wh end", 2},
+               {80, false, "for a long while, and so o end", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const RunResult run =
+        Make({}, first + words.substr(0, c.width) + (c.blank ? " " : "") + "\nend\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\r\n" + std::string(c.last) + "\r\n~"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("MAKELST: " + std::to_string(c.wrapped) +
+                           (c.wrapped == 1 ? " line wrapped" : " lines wrapped")),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+// Every character is written and counted as what it is, however often it comes and whatever
+// other character came before it: a letter the code page has and one it lacks, one after the
+// other, and quotation marks again and again.
+TEST_F(MakerTest, EveryCharacterCountedEachTime) {
+  const RunResult run =
+      Make({},
+           "\u00E9\u01E8\u00E9\u01E8 \u00E9 and a line of plain words that are here \u201Cx\u201D "
+           "\u201Cy\u201D\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            Quote(1, {"\x82?\x82? \x82 and a line of plain words that are here \"x\" \"y\""}));
+  EXPECT_EQ(run.err, "MAKELST: 1 quote, 0001, written to " + data.Path("out.lst") +
+                         "\nMAKELST: 0 lines wrapped, 4 characters transliterated, 2 characters "
+                         "written as ?\n");
+}
+
+// Two "?" or more are weighed against every letter of the quote, however its runs of ASCII
+// fall: one for every ten letters is kept, more is left out.
+TEST_F(MakerTest, QuestionMarksWeighedAgainstEveryLetter) {
+  const struct {
+    const char* text;  // between two characters the code page lacks
+    bool kept;
+  } cases[] = {
+      {" abcdefghij klmnopqrst ", true},       {" abcdefghij klmnopqrs ", false},
+      {" abcdefghijklmnopqrst", true},         {"abcdefghijklmnopqrs", false},
+      {"abcdefg hijklmn opqrst", true},        {"ab cd ef gh ij kl mn op qr s", false},
+      {"ab cd ef gh ij kl mn op qr st", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const RunResult run = Make({}, "kept\n%\n\u4E2D" + std::string(c.text) + "\u4E2D\n");
+    EXPECT_EQ(run.status, c.kept ? 0 : 1) << run.err;
+    EXPECT_EQ(run.out.find("?" + std::string(c.text) + "?") != std::string::npos, c.kept)
+        << run.out;
+  }
 }
 
 TEST_F(MakerTest, TallEntriesAreLeftOut) {
