@@ -332,6 +332,14 @@ const LayoutCase kLayoutCases[] = {
      "~" + kEighty.substr(0, 64) + "\n%\n~" + kEighty.substr(0, 63) + "hi\n",
      Quote(1, {" ~" + kEighty.substr(0, 64)}) +
          Quote(2, {" ~The quick brown fox jumps over the lazy dog and runs far", "away thi"})},
+    // A line whose first word is too short to tell its width by itself: the width is that of
+    // this line, not of the one before.
+    {"TildeAndABlankAfterAWideLineAsWideAsItMayBe",
+     "first line\n~ " + kEighty.substr(0, 63) + "\n%\nfirst line\n~ " + kEighty.substr(0, 64) +
+         "\n",
+     Quote(1, {"first line", " ~ " + kEighty.substr(0, 63)}) +
+         Quote(2, {"first line", " ~ The quick brown fox jumps over the lazy dog and runs far",
+                   "away to"})},
     // An attribution whose indent and the blanks after its first word run past the room of a
     // line, which its indent then leaves.
     {"AttributionWithBlanksPastTheRoomOfALine",

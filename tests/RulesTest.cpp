@@ -199,6 +199,10 @@ const QuoteCase kQuoteCases[] = {
      "\xE4\xBD\xA0\xE5\xA5\xBD Hello from an older DOS \xC3\xA9\n",
      {"left out: mostly written as ? (characters that code page 437 lacks)",
       "?? Hello from the older DOS", "?? Hello from an older DOS \x82"}},
+    // Every letter is counted, "z" and "Z" too, wherever a run of text ends.
+    {"QuestionMarksBesideTenTimesAsManyLettersUpToZ",
+     "\xE4\xBD\xA0\xE5\xA5\xBD Zany fuzz from an old DOS\n",
+     {"?? Zany fuzz from an old DOS"}},
     // Letters that look the same before "?": Ukrainian i in code page 866.
     {"LookAlikeLetters", "\xD1\x96 \xD0\x86\n", {"i I"}, InputFormat::kFortune, 866},
 };
