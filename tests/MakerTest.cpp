@@ -324,6 +324,11 @@ const LayoutCase kLayoutCases[] = {
     {"LineAsWideAsItMayBe", kEighty.substr(0, 66) + "\n%\n" + kEighty.substr(0, 67) + "\n",
      Quote(1, {kEighty.substr(0, 66)}) +
          Quote(2, {"The quick brown fox jumps over the lazy dog and runs far away", "to hi"})},
+    // Blanks at a line's end take no room: the character before them tells its width.
+    {"LineAsWideAsItMayBeBeforeBlanks",
+     "Today the" + kEighty.substr(3, 57) + "   \n%\nToday the" + kEighty.substr(3, 58) + "  \n",
+     Quote(1, {"Today the" + kEighty.substr(3, 57)}) +
+         Quote(2, {"Today the quick brown fox jumps over the lazy dog and runs", "far away"})},
     {"LineMovedRightAsWideAsItMayBe",
      "19999 " + kEighty.substr(0, 58) + "\n%\n19999 " + kEighty.substr(0, 59) + "\n",
      Quote(1, {"  19999 " + kEighty.substr(0, 58)}) +
@@ -471,6 +476,29 @@ TEST_F(MakerTest, LinesOfAParagraphFilledAnewCountedWhereTooWide) {
         Make({}, first + words.substr(0, c.width) + (c.blank ? " " : "") + "\nend\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\r\n" + std::string(c.last) + "\r\n~"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("MAKELST: " + std::to_string(c.wrapped) +
+                           (c.wrapped == 1 ? " line wrapped" : " lines wrapped")),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+// A line of a paragraph being filled anew, whose first word is long enough to tell its width, is
+// counted where it is too wide, blanks after it or not.
+TEST_F(MakerTest, ALineFilledAnewCountedWhereTooWideBeforeBlanks) {
+  const std::string first =
+      "Nobody ever claimed that it was a god, and none said it was not a circumstance\n";
+  const std::string words =
+      "whatever it was that he said, and so on it went for a long while, and so on";
+  const struct {
+    std::size_t width;  // of the paragraph's second line, before `blanks`
+    const char* blanks;
+    int wrapped;
+  } cases[] = {{66, "  ", 1}, {67, "", 2}, {67, "  ", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const RunResult run = Make({}, first + words.substr(0, c.width) + c.blanks + "\nend\n");
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("MAKELST: " + std::to_string(c.wrapped) +
                            (c.wrapped == 1 ? " line wrapped" : " lines wrapped")),
               std::string::npos)
