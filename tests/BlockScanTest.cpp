@@ -126,7 +126,10 @@ TEST(BlockScanTest, EverySearchWidthFindsWhatTheRulesFindFromAnyStart) {
                                           "0\r",  "00\x1a", "0\r\n042",   "00420\r\n"};
   // Straight away, and after pairs of the first digits dense enough that the search goes on
   // with its test of all four bytes: the tail in the first windows of that test, and later.
-  const std::vector<std::string> befores = {"", Repeated("x00", 350), Repeated("x00", 400)};
+  // After 960 bytes of pairs the tail also stands across the first byte that test looks at,
+  // the one after the 16th window in which pairs fired.
+  const std::vector<std::string> befores = {"", Repeated("x00", 350), Repeated("x00", 400),
+                                            Repeated("x00", 320)};
   alignas(64) static char line[64 * 32];
   for (std::size_t f = 0; f < CandidateFinderCount(); ++f) {
     const CandidateFinder& finder = CandidateFinderAt(f);
