@@ -217,6 +217,10 @@ std::vector<std::string> LookupInputs() {
     for (std::size_t offset = 1; offset <= 140; ++offset)
       for (const char* pairs : {"@0041 00 x0\r\n", "00x0004\r\n"})
         inputs.push_back(Repeated(pairs, 90) + Filler(offset) + header);
+    // Pairs up to the 16th window, the header across the first byte the search's test of all
+    // four bytes looks at after it.
+    for (std::size_t offset = 1; offset <= 80; ++offset)
+      inputs.push_back(Repeated("@0041 00 x0\r\n", 75) + Filler(offset) + header);
     // The at sign at the 72nd to the 77th byte of a long line, where its second piece
     // starts: the header is the second piece when it stands at the 75th.
     for (std::size_t before = 71; before <= 76; ++before)
