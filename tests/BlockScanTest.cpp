@@ -126,7 +126,10 @@ TEST(BlockScanTest, EverySearchWidthFindsWhatTheRulesFindFromAnyStart) {
                                           "0\r",  "00\x1a", "0\r\n042",   "00420\r\n"};
   // Straight away, and after pairs of the first digits dense enough that the search goes on
   // with its test of all four bytes: the tail in the first windows of that test, and later.
-  const std::vector<std::string> befores = {"", Repeated("x00", 350), Repeated("x00", 400)};
+  // After 960 bytes of pairs the tail also stands across the first byte that test looks at,
+  // the one after the 16th window in which pairs fired.
+  const std::vector<std::string> befores = {"", Repeated("x00", 350), Repeated("x00", 400),
+                                            Repeated("x00", 320)};
   alignas(64) static char line[64 * 32];
   for (std::size_t f = 0; f < CandidateFinderCount(); ++f) {
     const CandidateFinder& finder = CandidateFinderAt(f);
@@ -214,6 +217,10 @@ std::vector<std::string> LookupInputs() {
     for (std::size_t offset = 1; offset <= 140; ++offset)
       for (const char* pairs : {"@0041 00 x0\r\n", "00x0004\r\n"})
         inputs.push_back(Repeated(pairs, 90) + Filler(offset) + header);
+    // Pairs up to the 16th window, the header across the first byte the search's test of all
+    // four bytes looks at after it.
+    for (std::size_t offset = 1; offset <= 80; ++offset)
+      inputs.push_back(Repeated("@0041 00 x0\r\n", 75) + Filler(offset) + header);
     // The at sign at the 72nd to the 77th byte of a long line, where its second piece
     // starts: the header is the second piece when it stands at the 75th.
     for (std::size_t before = 71; before <= 76; ++before)

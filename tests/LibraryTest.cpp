@@ -93,6 +93,19 @@ TEST_F(LibraryTest, LookupTable) {
   }
 }
 
+// A text dense with pairs of the number's first digits, up to the 16th window of 64 bytes the
+// search has looked at, after which it goes on with its test of all four bytes: the header
+// across the first bytes of that test, whether the search starts at the first quote or after it.
+TEST_F(LibraryTest, AHeaderWhereTheSearchChangesItsTest) {
+  std::string pairs;
+  while (pairs.size() < 1000) pairs += "00 x00\n";
+  for (std::size_t offset = 0; offset <= 60; ++offset) {
+    SCOPED_TRACE(offset);
+    GenerateFrom(kOne + pairs + std::string(offset, 'g') + "\n@0042\nA\n~\n");
+    ExpectQuote({"A"}, "@0042");
+  }
+}
+
 TEST_F(LibraryTest, CrLfAndLfLibrariesGiveTheSameBulletins) {
   const std::string lf = kOne + "@0042\nFirst line\n\nThird line\n~\n";
   std::string crlf;
