@@ -344,8 +344,11 @@ const LayoutCase kLayoutCases[] = {
      Quote(1, {"x", std::string(29, '-') + Blanks(34) + "abc"}) +
          Quote(2, {"y", FlushRight(std::string(29, '-')), FlushRight("abc")})},
     // TABs reach the stops of the line as it was read, before its indent went.
-    {"AttributionWithTabsPastTheRoomOfALine", "x\n\t\t    -- A. Person,\t\t\t\t\t\tin a book\n",
-     Quote(1, {"x", FlushRight("-- A. Person," + Blanks(47) + "in"), FlushRight("a book")})},
+    {"AttributionWithTabsPastTheRoomOfALine",
+     "x\n\t\t    --Anonymous\t\t\t\t\t\t\tin a book\n%\n"
+     "y\n\t\t    -- A. Person,\t\t\t\t\t\tin a book\n",
+     Quote(1, {"x", FlushRight("--Anonymous" + Blanks(49) + "in"), FlushRight("a book")}) +
+         Quote(2, {"y", FlushRight("-- A. Person," + Blanks(47) + "in"), FlushRight("a book")})},
     {"AttributionWithBlanksPastTheRoomFilledWithTheLineAfterIt",
      "x\n\t\t\t" + std::string(29, '-') + Blanks(30) +
          "abc\n\t\t\tand a line of its own that is too wide to be kept as it is\n",
