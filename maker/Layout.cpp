@@ -111,11 +111,16 @@ void Layout::Settle(bool label) {
   if (in_.head) {  // set flush right, its indent goes
     in_.length -= in_.indent;
     std::memmove(in_.text.data(), in_.text.data() + in_.indent, in_.length);
+    // The room its indent leaves takes the blanks counted past the old room first, so that
+    // blanks lie past the room only while the text fills it.
+    const std::size_t blanks = std::min(in_.blanksBeyond, in_.text.size() - in_.length);
+    std::fill_n(in_.text.data() + in_.length, blanks, ' ');
+    in_.length += blanks;
+    in_.blanksBeyond -= blanks;
   }
   in_.mode = par_.filling ? Mode::kFilled : Mode::kKept;
-  // Once its first characters are there, the widest the line may be is known; an
-  // attribution's blanks past the room of text stay counted, not kept.
-  if (in_.length >= kLimitKnown && in_.blanksBeyond == 0) in_.keptEnd = Limit();
+  // Once its first characters are there, the widest the line may be is known.
+  if (in_.length >= kLimitKnown) in_.keptEnd = Limit();
   if (par_.filling) {
     FillWith(in_.text.data(), in_.length);
     fill_.gap += in_.blanksBeyond;

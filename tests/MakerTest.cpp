@@ -346,10 +346,27 @@ const LayoutCase kLayoutCases[] = {
          Quote(2, {"first line", " ~ The quick brown fox jumps over the lazy dog and runs far",
                    "away to"})},
     // An attribution whose indent and the blanks after its first word run past the room of a
-    // line, which its indent then leaves.
+    // line, which its indent then leaves: every character stays, the blanks as they were.
     {"AttributionWithBlanksPastTheRoomOfALine",
-     "x\n\t\t\t" + std::string(29, '-') + "\t\t\t\tabc&&&&&&f&&&&& more\n",
-     Quote(1, {"x", Blanks(7) + std::string(29, '-') + Blanks(22) + "bc&&&&&&"})},
+     "x\n\t\t\t" + std::string(29, '-') + "\t\t\t\tabc def ghi jkl mno pqr\n",
+     Quote(1, {"x", FlushRight(std::string(29, '-') + Blanks(27) + "abc def"),
+               FlushRight("ghi jkl mno pqr")})},
+    {"AttributionWithBlanksPastTheRoomAsWideAsItMayBe",
+     "x\n\t\t\t" + std::string(29, '-') + Blanks(34) + "abc\n%\ny\n\t\t\t" + std::string(29, '-') +
+         Blanks(35) + "abc\n",
+     Quote(1, {"x", std::string(29, '-') + Blanks(34) + "abc"}) +
+         Quote(2, {"y", FlushRight(std::string(29, '-')), FlushRight("abc")})},
+    // TABs reach the stops of the line as it was read, before its indent went.
+    {"AttributionWithTabsPastTheRoomOfALine",
+     "x\n\t\t    --Anonymous\t\t\t\t\t\t\tin a book\n%\n"
+     "y\n\t\t    -- A. Person,\t\t\t\t\t\tin a book\n",
+     Quote(1, {"x", FlushRight("--Anonymous" + Blanks(49) + "in"), FlushRight("a book")}) +
+         Quote(2, {"y", FlushRight("-- A. Person," + Blanks(47) + "in"), FlushRight("a book")})},
+    {"AttributionWithBlanksPastTheRoomFilledWithTheLineAfterIt",
+     "x\n\t\t\t" + std::string(29, '-') + Blanks(30) +
+         "abc\n\t\t\tand a line of its own that is too wide to be kept as it is\n",
+     Quote(1, {"x", FlushRight(std::string(29, '-') + Blanks(30) + "abc and"),
+               FlushRight("a line of its own that is too wide to be kept as it is")})},
     {"IndentedAttributionAsWideAsTheBox",
      "x\n\t\t-- " + kEighty.substr(0, 63) + "\n%\ny\n\t\t-- " + kEighty.substr(0, 64) + "\n",
      Quote(1, {"x", "-- " + kEighty.substr(0, 63)}) +
@@ -498,6 +515,28 @@ TEST_F(MakerTest, ALineFilledAnewCountedWhereTooWideBeforeBlanks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
     const RunResult run = Make({}, first + words.substr(0, c.width) + c.blanks + "\nend\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("MAKELST: " + std::to_string(c.wrapped) +
+                           (c.wrapped == 1 ? " line wrapped" : " lines wrapped")),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+// An attribution whose blanks run past the room of a line before its indent goes is counted as
+// wrapped only where it is too wide once its indent has gone.
+TEST_F(MakerTest, AttributionWithBlanksPastTheRoomCountedWhereTooWide) {
+  const std::string head = "x\n\t\t\t" + std::string(29, '-');
+  const struct {
+    std::string rest;  // of the line, after its first word
+    int wrapped;
+  } cases[] = {{Blanks(34) + "abc", 0},
+               {Blanks(35) + "abc", 1},
+               {"\t\t\t\tabc", 0},
+               {"\t\t\t\tabc def ghi jkl mno pqr", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rest);
+    const RunResult run = Make({}, head + c.rest + "\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("MAKELST: " + std::to_string(c.wrapped) +
                            (c.wrapped == 1 ? " line wrapped" : " lines wrapped")),
@@ -1264,6 +1303,14 @@ TEST_F(MakerTest, DrawnQuotesWiderThanTheBoxAreLeftOut) {
   EXPECT_TRUE(gaps.err.starts_with(
       "MAKELST: in.txt:1: left out: drawn or set as a table wider than the box\n"))
       << gaps.err;
+  // So is an attribution whose blanks run past the room of a line before its indent goes.
+  const RunResult attribution =
+      Make({}, "x\n\t\t\t" + std::string(29, '-') + "\t\t\t\tabc&&&&&&f&&&&& more\n%\nkept\n");
+  EXPECT_EQ(attribution.status, 1);
+  EXPECT_EQ(attribution.out, Quote(1, {"kept"}));
+  EXPECT_TRUE(attribution.err.starts_with(
+      "MAKELST: in.txt:1: left out: drawn or set as a table wider than the box\n"))
+      << attribution.err;
 }
 
 // The first hundred quotes left out for a reason are named; all of them are counted.
