@@ -25,7 +25,8 @@
 #              each flushed and renamed, and the directory flushed after it (wall time, on
 #              the disk)
 #   nothing due  at most 1.3 times the empty program (CPU time)
-# Every row says whether it meets its target; the script ends with status 1 when one misses.
+# Every row says whether it meets its targets, and which it misses; the script ends with status 1
+# when one misses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
@@ -113,7 +114,7 @@ verdict() {
 row() { # FILE PROGRAM TIME USER CAT WC GREP ICONV CHECKS...
   local file=$1 program=$2 t=$3 u=$4 c=$5 w=$6 g=$7 i=$8
   shift 8
-  local result=ok target=""
+  local result=ok target="" short=""
   while [ $# -gt 0 ]; do
     local ref=$1 limit=$2 value
     shift 2
@@ -123,9 +124,9 @@ row() { # FILE PROGRAM TIME USER CAT WC GREP ICONV CHECKS...
       iconv) value=$(awk -v t="$t" -v r="$i" 'BEGIN { print t / r }') ;;
     esac
     target+="$ref<=$limit "
-    verdict "$value" "$limit" || result=MISSES
+    verdict "$value" "$limit" || short+="${short:+, }$ref"
   done
-  [ "$result" = ok ] || missed=1
+  [ -z "$short" ] || { result="MISSES ($short)"; missed=1; }
   awk -v f="$file" -v p="$program" -v t="$t" -v u="$u" -v c="$c" -v w="$w" -v g="$g" \
     -v i="$i" -v target="$target" -v r="$result" 'BEGIN {
     printf "%-15s %-9s %8.1fms %8.1fms %6.2f %6.2f %6.2f %6.2f   %-20s %s\n", f, p, t * 1000,
