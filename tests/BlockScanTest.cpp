@@ -338,9 +338,10 @@ struct Taken {
   bool operator==(const Taken&) const = default;
 };
 
-// The test's taker: lines that start with an at sign, unless they hold an 'n'.
+// The test's taker: lines that start with an at sign, unless they hold an 'n'; and those that
+// start with a CR, which the scan must never offer, as that CR is a lone one.
 bool Takes(std::string_view line) {
-  return !line.empty() && line[0] == '@' && line.find('n') == line.npos;
+  return !line.empty() && (line[0] == '@' || line[0] == '\r') && line.find('n') == line.npos;
 }
 
 std::uint64_t TakenLinesByRule(std::string_view data, std::vector<Taken>& taken,
@@ -381,6 +382,7 @@ TEST(BlockScanTest, TheTakerIsOfferedTheLinesOfTheRule) {
                                         std::string(73, '@') + "\r\n",
                                         std::string(73, '@') + "\n",
                                         "@" + std::string(70, 'x') + "\ry\r\n",
+                                        "\r@bc\r\n",
                                         "x9\r\n"};
   for (const std::string& line : odd)
     for (std::size_t offset = 1; offset <= 200; ++offset) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "tests/support/Harness.h"
 #include "tests/support/Random.h"
@@ -110,6 +111,34 @@ TEST(CheckerScanTest, ReportsWhatThePieceByPieceReadingReports) {
     ASSERT_EQ(fast.out, slow.out) << "seed " << seed;
     ASSERT_EQ(fast.err, slow.err) << "seed " << seed;
   }
+}
+
+// Lines that look like headers at every place around the ends of the windows, where the
+// scan reads the masks of the window after: a line cut off by a Ctrl-Z, with lines after it
+// that the generator never reads, and a line that starts with a lone CR.
+TEST(CheckerScanTest, ReportsWhatThePieceByPieceReadingReportsWhereWindowsEnd) {
+  if (UnderLauncher()) GTEST_SKIP() << "the piece-by-piece build is this machine's own";
+  const std::string rest = "@0002\r\ntwo\r\n~\r\n" + std::string(150, 'z') + "\r\n";
+  const std::string afterCtrlZ = kCtrlZ + ("after\r\n" + rest);
+  const std::pair<std::string, std::string> cases[] = {
+      {"@abc", afterCtrlZ}, {"@12", afterCtrlZ},
+      {"1234", afterCtrlZ}, {std::string("@").append(40, 'x'), afterCtrlZ},
+      {"\r@abc\r\n", rest}, {"\r1234\r\n", rest}};
+  Scratch dir;
+  for (const auto& [line, after] : cases)
+    for (std::size_t offset = 1; offset <= 200; ++offset) {
+      std::string library = "@0001\r\none\r\n~\r\n";
+      const std::size_t size = library.size() + offset;
+      while (library.size() + 40 < size) library += std::string(38, 'f') + "\r\n";
+      library += std::string(size - library.size(), 'g') + "\n";
+      dir.Write("ZK-QUOTE.LST", library + line + after);
+      const RunResult fast = RunProgram(kChecker, {dir.dir()}, {});
+      const RunResult slow = RunProgram(kPiecewise, {dir.dir()}, {});
+      const std::string where = testing::PrintToString(line) + " at " + std::to_string(offset);
+      ASSERT_EQ(fast.status, slow.status) << where;
+      ASSERT_EQ(fast.out, slow.out) << where;
+      ASSERT_EQ(fast.err, slow.err) << where;
+    }
 }
 
 }  // namespace

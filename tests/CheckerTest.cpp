@@ -68,6 +68,10 @@ const FindingCase kFindingCases[] = {
      kOne + "; c\n@0001 dup\n~\n",
      {{5, "quote 0001 here is never shown: line 1 matches 0001 first"}}},
     // A line with a lone CR stops the scan and is passed by hand.
+    // Only four digits after the first character match a number; three make no header.
+    {"ThreeDigitsAndAnotherCharacter",
+     kOne + "note\n100% sure\n@12x4\n@0002\ntwo\n~\n",
+     {{6, "\"@12x4\" is never taken as a header: characters 1 to 4 must be"}}},
     {"DuplicateAfterALoneCr",
      kOne + "a\rb\n@0001 dup\n~\n",
      {{5, "quote 0001 here is never shown: line 1 matches 0001 first"}}},
