@@ -76,8 +76,8 @@ template <typename Counted, typename Take>
   const char* takenUntil = from;  // the end of the last line the taker took
   WindowMasks batch[kMaskedWindows];
   std::size_t batchWindows = 0;
-  std::size_t batchUsed = 0;  // the windows taken from the batch before the next is made
-  const char* batchAt = nullptr;
+  std::size_t batchUsed = 0;   // the windows taken from the batch before the next is made
+  const char* batchAt = from;  // none made yet, as none may be taken
   for (const char* at = from; at < end; at += kWindow) {
     const auto left = static_cast<std::size_t>(end - at);
     const std::size_t count = left < kWindow ? left : kWindow;
@@ -87,7 +87,7 @@ template <typename Counted, typename Take>
     const WindowMasks* next = nullptr;  // the masks of the next window, where they are made
     if (count == kWindow) {
       std::size_t k = static_cast<std::size_t>(at - batchAt) / kWindow;
-      if (batchAt == nullptr || k >= batchUsed) {
+      if (k >= batchUsed) {
         // The last window of a batch is made again as the first of the next, so that every
         // whole window but the last has the masks of the one after it at hand.
         const std::size_t whole = left / kWindow;
