@@ -130,6 +130,24 @@ std::uint32_t CharacterIn(const ByteEncoding& encoding, unsigned char byte) {
   return c != 0 ? c : 0xFFFD;
 }
 
+// A byte's class packed in one byte: its kind, its script, and whether it is the apostrophe.
+constexpr unsigned kScriptShift = 3;
+constexpr std::uint8_t kApostrophe = 0x40;
+static_assert(static_cast<unsigned>(Kind::kOther) < 8 &&
+              static_cast<unsigned>(Script::kHebrew) < 8);
+
+std::uint8_t ClassOf(const ByteEncoding& encoding, unsigned char byte) {
+  const std::uint32_t c = CharacterIn(encoding, byte);
+  const Character character = Classify(c);
+  return static_cast<std::uint8_t>(static_cast<unsigned>(character.kind) |
+                                   static_cast<unsigned>(character.script) << kScriptShift |
+                                   (c == 0x2019 ? kApostrophe : 0u));
+}
+
+Character Unpack(std::uint8_t packed) {
+  return {static_cast<Kind>(packed & 7u), static_cast<Script>(packed >> kScriptShift & 7u)};
+}
+
 bool IsBlank(unsigned char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
@@ -161,6 +179,9 @@ void EncodingGuess::Start(const CodePage& page) {
     if (dos->number == page.number) page_ = count_;
     add({kNames[k], kLabels[k], dos->high});
   }
+  for (std::size_t k = 0; k < count_; ++k)
+    for (unsigned byte = 0; byte < 256; ++byte)
+      classes_[k][byte] = ClassOf(candidates_[k], static_cast<unsigned char>(byte));
   scores_.fill(0);
   wins_.fill(0);
   highWords_ = 0;
@@ -188,9 +209,9 @@ void EncodingGuess::Feed(const char* bytes, std::size_t size) {
 void EncodingGuess::EndWord() {
   if (wordHigh_) {
     ++highWords_;
-    const int own = Score(candidates_[page_]);
+    const int own = Score(page_);
     for (std::size_t k = 0; k < count_; ++k) {
-      const int score = k == page_ ? own : Score(candidates_[k]);
+      const int score = k == page_ ? own : Score(k);
       scores_[k] += score;
       wins_[k] += score > 0 && own < 0;
       if (score > own && wordSizes_[k] == 0) {
@@ -208,10 +229,11 @@ void EncodingGuess::EndWord() {
 // Letters of one script beside each other, in the case a word has them in, read well; quotes
 // and dashes at a word's edge too. A letter of another script or case inside a word, a symbol
 // among letters, and a byte that stands for nothing read badly.
-int EncodingGuess::Score(const ByteEncoding& encoding) const {
+int EncodingGuess::Score(std::size_t candidate) const {
+  const std::array<std::uint8_t, 256>& classes = classes_[candidate];
   std::array<Character, kWordSize + 2> chars{};
   for (std::size_t k = 0; k < wordSize_; ++k)
-    chars[k + 1] = Classify(CharacterIn(encoding, static_cast<unsigned char>(word_[k])));
+    chars[k + 1] = Unpack(classes[static_cast<unsigned char>(word_[k])]);
   int score = 0;
   for (std::size_t k = 1; k <= wordSize_; ++k) {
     const auto byte = static_cast<unsigned char>(word_[k - 1]);
@@ -240,7 +262,7 @@ int EncodingGuess::Score(const ByteEncoding& encoding) const {
       case Kind::kQuote:
         // Between letters, only an apostrophe.
         score +=
-            !IsLetter(before) || !IsLetter(after) || CharacterIn(encoding, byte) == 0x2019 ? 1 : -2;
+            !IsLetter(before) || !IsLetter(after) || (classes[byte] & kApostrophe) != 0 ? 1 : -2;
         break;
       case Kind::kSymbol:
         if (IsLetter(before) || IsLetter(after)) score -= 3;
