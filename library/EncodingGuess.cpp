@@ -1,6 +1,7 @@
 #include "library/EncodingGuess.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "library/Utf8.h"
 
@@ -192,8 +193,44 @@ void EncodingGuess::Start(const CodePage& page) {
   line_ = 1;
 }
 
+namespace {
+
+// The place of the first byte beyond ASCII from `from` on, or `size`: eight bytes at a time.
+std::size_t FindHigh(const char* bytes, std::size_t from, std::size_t size) {
+  std::size_t k = from;
+  for (; k + 8 <= size; k += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + k, 8);
+    if ((eight & 0x8080808080808080u) != 0) break;
+  }
+  while (k < size && static_cast<unsigned char>(bytes[k]) < 0x80) ++k;
+  return k;
+}
+
+}  // namespace
+
+// Words of ASCII alone count for nothing: a run of them only moves the line on and leaves
+// the start of the last word, which a byte beyond ASCII may yet join.
+std::size_t EncodingGuess::PassAscii(const char* bytes, std::size_t from, std::size_t size) {
+  const std::size_t end = FindHigh(bytes, from, size);
+  for (const char* lf = bytes + from;
+       (lf = static_cast<const char*>(std::memchr(lf, '\n', bytes + end - lf))) != nullptr; ++lf)
+    ++line_;
+  std::size_t start = end;
+  while (start > from && !IsBlank(static_cast<unsigned char>(bytes[start - 1]))) --start;
+  if (start > from) wordSize_ = 0;
+  const std::size_t taken = std::min(end - start, kWordSize - wordSize_);
+  std::memcpy(word_.data() + wordSize_, bytes + start, taken);
+  wordSize_ += taken;
+  return end;
+}
+
 void EncodingGuess::Feed(const char* bytes, std::size_t size) {
   for (std::size_t k = 0; k < size; ++k) {
+    if (!wordHigh_) {
+      k = PassAscii(bytes, k, size);
+      if (k == size) break;
+    }
     const auto byte = static_cast<unsigned char>(bytes[k]);
     if (IsBlank(byte)) {
       EndWord();

@@ -47,8 +47,9 @@ class EncodingGuess {
  private:
   static constexpr std::size_t kCandidates = 5 + 14;
 
+  std::size_t PassAscii(const char* bytes, std::size_t from, std::size_t size);
   void EndWord();
-  int Score(std::size_t k) const;
+  int Score(std::size_t candidate) const;
 
   std::array<ByteEncoding, kCandidates> candidates_{};
   // What each byte reads as in each candidate, worked out once at Start.
