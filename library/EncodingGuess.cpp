@@ -1,6 +1,7 @@
 #include "library/EncodingGuess.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "library/Utf8.h"
 
@@ -130,6 +131,24 @@ std::uint32_t CharacterIn(const ByteEncoding& encoding, unsigned char byte) {
   return c != 0 ? c : 0xFFFD;
 }
 
+// A byte's class packed in one byte: its kind, its script, and whether it is the apostrophe.
+constexpr unsigned kScriptShift = 3;
+constexpr std::uint8_t kApostrophe = 0x40;
+static_assert(static_cast<unsigned>(Kind::kOther) < 8 &&
+              static_cast<unsigned>(Script::kHebrew) < 8);
+
+std::uint8_t ClassOf(const ByteEncoding& encoding, unsigned char byte) {
+  const std::uint32_t c = CharacterIn(encoding, byte);
+  const Character character = Classify(c);
+  return static_cast<std::uint8_t>(static_cast<unsigned>(character.kind) |
+                                   static_cast<unsigned>(character.script) << kScriptShift |
+                                   (c == 0x2019 ? kApostrophe : 0u));
+}
+
+Character Unpack(std::uint8_t packed) {
+  return {static_cast<Kind>(packed & 7u), static_cast<Script>(packed >> kScriptShift & 7u)};
+}
+
 bool IsBlank(unsigned char byte) {
   return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r';
 }
@@ -161,6 +180,9 @@ void EncodingGuess::Start(const CodePage& page) {
     if (dos->number == page.number) page_ = count_;
     add({kNames[k], kLabels[k], dos->high});
   }
+  for (std::size_t k = 0; k < count_; ++k)
+    for (unsigned byte = 0; byte < 256; ++byte)
+      classes_[k][byte] = ClassOf(candidates_[k], static_cast<unsigned char>(byte));
   scores_.fill(0);
   wins_.fill(0);
   highWords_ = 0;
@@ -171,8 +193,44 @@ void EncodingGuess::Start(const CodePage& page) {
   line_ = 1;
 }
 
+namespace {
+
+// The place of the first byte beyond ASCII from `from` on, or `size`: eight bytes at a time.
+std::size_t FindHigh(const char* bytes, std::size_t from, std::size_t size) {
+  std::size_t k = from;
+  for (; k + 8 <= size; k += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + k, 8);
+    if ((eight & 0x8080808080808080u) != 0) break;
+  }
+  while (k < size && static_cast<unsigned char>(bytes[k]) < 0x80) ++k;
+  return k;
+}
+
+}  // namespace
+
+// Words of ASCII alone count for nothing: a run of them only moves the line on and leaves
+// the start of the last word, which a byte beyond ASCII may yet join.
+std::size_t EncodingGuess::PassAscii(const char* bytes, std::size_t from, std::size_t size) {
+  const std::size_t end = FindHigh(bytes, from, size);
+  for (const char* lf = bytes + from;
+       (lf = static_cast<const char*>(std::memchr(lf, '\n', bytes + end - lf))) != nullptr; ++lf)
+    ++line_;
+  std::size_t start = end;
+  while (start > from && !IsBlank(static_cast<unsigned char>(bytes[start - 1]))) --start;
+  if (start > from) wordSize_ = 0;
+  const std::size_t taken = std::min(end - start, kWordSize - wordSize_);
+  std::memcpy(word_.data() + wordSize_, bytes + start, taken);
+  wordSize_ += taken;
+  return end;
+}
+
 void EncodingGuess::Feed(const char* bytes, std::size_t size) {
   for (std::size_t k = 0; k < size; ++k) {
+    if (!wordHigh_) {
+      k = PassAscii(bytes, k, size);
+      if (k == size) break;
+    }
     const auto byte = static_cast<unsigned char>(bytes[k]);
     if (IsBlank(byte)) {
       EndWord();
@@ -188,9 +246,9 @@ void EncodingGuess::Feed(const char* bytes, std::size_t size) {
 void EncodingGuess::EndWord() {
   if (wordHigh_) {
     ++highWords_;
-    const int own = Score(candidates_[page_]);
+    const int own = Score(page_);
     for (std::size_t k = 0; k < count_; ++k) {
-      const int score = k == page_ ? own : Score(candidates_[k]);
+      const int score = k == page_ ? own : Score(k);
       scores_[k] += score;
       wins_[k] += score > 0 && own < 0;
       if (score > own && wordSizes_[k] == 0) {
@@ -208,10 +266,11 @@ void EncodingGuess::EndWord() {
 // Letters of one script beside each other, in the case a word has them in, read well; quotes
 // and dashes at a word's edge too. A letter of another script or case inside a word, a symbol
 // among letters, and a byte that stands for nothing read badly.
-int EncodingGuess::Score(const ByteEncoding& encoding) const {
+int EncodingGuess::Score(std::size_t candidate) const {
+  const std::array<std::uint8_t, 256>& classes = classes_[candidate];
   std::array<Character, kWordSize + 2> chars{};
   for (std::size_t k = 0; k < wordSize_; ++k)
-    chars[k + 1] = Classify(CharacterIn(encoding, static_cast<unsigned char>(word_[k])));
+    chars[k + 1] = Unpack(classes[static_cast<unsigned char>(word_[k])]);
   int score = 0;
   for (std::size_t k = 1; k <= wordSize_; ++k) {
     const auto byte = static_cast<unsigned char>(word_[k - 1]);
@@ -240,7 +299,7 @@ int EncodingGuess::Score(const ByteEncoding& encoding) const {
       case Kind::kQuote:
         // Between letters, only an apostrophe.
         score +=
-            !IsLetter(before) || !IsLetter(after) || CharacterIn(encoding, byte) == 0x2019 ? 1 : -2;
+            !IsLetter(before) || !IsLetter(after) || (classes[byte] & kApostrophe) != 0 ? 1 : -2;
         break;
       case Kind::kSymbol:
         if (IsLetter(before) || IsLetter(after)) score -= 3;

@@ -47,10 +47,13 @@ class EncodingGuess {
  private:
   static constexpr std::size_t kCandidates = 5 + 14;
 
+  std::size_t PassAscii(const char* bytes, std::size_t from, std::size_t size);
   void EndWord();
-  int Score(const ByteEncoding& encoding) const;
+  int Score(std::size_t candidate) const;
 
   std::array<ByteEncoding, kCandidates> candidates_{};
+  // What each byte reads as in each candidate, worked out once at Start.
+  std::array<std::array<std::uint8_t, 256>, kCandidates> classes_{};
   std::size_t count_ = 0;
   std::size_t page_ = 0;
   std::array<std::int64_t, kCandidates> scores_{};

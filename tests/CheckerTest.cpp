@@ -346,6 +346,21 @@ TEST_F(CheckerTest, AnEncodingIsListedAfterManyFindings) {
   EXPECT_EQ(Findings(run.out).size(), 102u);  // the encoding, 100 TABs, the quote's height
 }
 
+// The library is read 64 KiB at a time: a word that ends where a piece ends is not the start
+// of the word after the blank that opens the next piece.
+TEST_F(CheckerTest, TheWordShownStartsAfterABlankThatOpensAPiece) {
+  const std::string before = "@0001\n" + std::string(65536 - 6 - 4, 'y') + "\nabc";
+  ASSERT_EQ(before.size(), 65536u);
+  WriteLibrary(before +
+               " Caf\xE9 cr\xE8me, it\x92s \x93"
+               "fine\x94 na\xEFve\n~\n");
+  const RunResult run = Check();
+  EXPECT_NE(run.out.find("ZK-QUOTE.LST:3: warning: the library reads as windows-1252, not as code "
+                         "page 437: callers see \"Caf\u0398\" for \"Caf\u00E9\""),
+            std::string::npos)
+      << run.out.substr(0, 2000);
+}
+
 // Every number there is: the rotation runs through all of them and none is left out.
 TEST_F(CheckerTest, AFullLibraryHasEveryQuoteInItsRotation) {
   std::string library;
