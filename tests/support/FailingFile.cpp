@@ -94,8 +94,7 @@ bool OpenFails(const char* path) {
 }
 
 template <typename Open>
-int OpenOrFail(Open realOpen, const char* path, int flags, va_list rest) {
-  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(rest, mode_t) : 0;
+int OpenOrFail(Open realOpen, const char* path, int flags, mode_t mode) {
   if (OpenFails(path)) {
     static const long failingOpening = NumberFrom("ZKBBS_TEST_FAIL_OPEN_AT");
     static long namedOpenings = 0;
@@ -111,6 +110,10 @@ int OpenOrFail(Open realOpen, const char* path, int flags, va_list rest) {
   return realOpen(path, flags, mode);
 }
 
+mode_t ModeOf(int flags, va_list rest) {
+  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(rest, mode_t) : 0;
+}
+
 }  // namespace
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -118,9 +121,9 @@ extern "C" int open(const char* path, int flags, ...) {
       reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
   va_list rest;
   va_start(rest, flags);
-  const int fd = OpenOrFail(realOpen, path, flags, rest);
+  const mode_t mode = ModeOf(flags, rest);
   va_end(rest);
-  return fd;
+  return OpenOrFail(realOpen, path, flags, mode);
 }
 
 extern "C" int open64(const char* path, int flags, ...) {
@@ -128,9 +131,23 @@ extern "C" int open64(const char* path, int flags, ...) {
       reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open64"));
   va_list rest;
   va_start(rest, flags);
-  const int fd = OpenOrFail(realOpen, path, flags, rest);
+  const mode_t mode = ModeOf(flags, rest);
   va_end(rest);
-  return fd;
+  return OpenOrFail(realOpen, path, flags, mode);
+}
+
+// A build that checks the arguments of open() at compile time calls these where it cannot
+// tell whether a mode is passed.
+extern "C" int __open_2(const char* path, int flags) {
+  static const auto realOpen =
+      reinterpret_cast<int (*)(const char*, int)>(dlsym(RTLD_NEXT, "__open_2"));
+  return OpenOrFail([](const char* p, int f, mode_t) { return realOpen(p, f); }, path, flags, 0);
+}
+
+extern "C" int __open64_2(const char* path, int flags) {
+  static const auto realOpen =
+      reinterpret_cast<int (*)(const char*, int)>(dlsym(RTLD_NEXT, "__open64_2"));
+  return OpenOrFail([](const char* p, int f, mode_t) { return realOpen(p, f); }, path, flags, 0);
 }
 
 extern "C" int close(int fd) {
