@@ -137,9 +137,20 @@ constexpr std::uint8_t kApostrophe = 0x40;
 static_assert(static_cast<unsigned>(Kind::kOther) < 8 &&
               static_cast<unsigned>(Script::kHebrew) < 8);
 
-std::uint8_t ClassOf(const ByteEncoding& encoding, unsigned char byte) {
+// Code page 437 and its kin hold a few Greek letters among their signs for mathematics: there
+// they are signs. Only an encoding that has the Greek alphabet writes Greek words.
+bool WritesGreek(const ByteEncoding& encoding) {
+  constexpr int kAlphabet = 24;
+  int letters = 0;
+  for (const std::uint16_t c : encoding.high)
+    letters += Classify(c).script == Script::kGreek && Classify(c).kind == Kind::kLower;
+  return letters >= kAlphabet;
+}
+
+std::uint8_t ClassOf(const ByteEncoding& encoding, unsigned char byte, bool greek) {
   const std::uint32_t c = CharacterIn(encoding, byte);
-  const Character character = Classify(c);
+  Character character = Classify(c);
+  if (character.script == Script::kGreek && !greek) character = {Kind::kSymbol, Script::kNone};
   return static_cast<std::uint8_t>(static_cast<unsigned>(character.kind) |
                                    static_cast<unsigned>(character.script) << kScriptShift |
                                    (c == 0x2019 ? kApostrophe : 0u));
@@ -180,9 +191,11 @@ void EncodingGuess::Start(const CodePage& page) {
     if (dos->number == page.number) page_ = count_;
     add({kNames[k], kLabels[k], dos->high});
   }
-  for (std::size_t k = 0; k < count_; ++k)
+  for (std::size_t k = 0; k < count_; ++k) {
+    const bool greek = WritesGreek(candidates_[k]);
     for (unsigned byte = 0; byte < 256; ++byte)
-      classes_[k][byte] = ClassOf(candidates_[k], static_cast<unsigned char>(byte));
+      classes_[k][byte] = ClassOf(candidates_[k], static_cast<unsigned char>(byte), greek);
+  }
   scores_.fill(0);
   wins_.fill(0);
   highWords_ = 0;

@@ -583,6 +583,19 @@ TEST_F(CheckerTest, FindingsNameTheCodePageGiven) {
   }
 }
 
+// Code page 437 and its kin hold a few Greek letters among their signs for mathematics:
+// words of a code page's own letters, however odd their cases, are not taken for Greek words
+// of those pages.
+TEST_F(CheckerTest, TheGreekSignsOfAnotherCodePageReadAsNoWords) {
+  // Three words of "ÚśŹ" in code page 852, which code page 863 reads as "Θ¤‗".
+  WriteLibrary(
+      "@0001\n\"&&\xE9\x98\x8D\xE9\x98\x8D\x98\x8D\"ell; c\"\xE9\x98\x8D\"\"ell; "
+      "c\"\xE9\x98\x8D\"\n~\n");
+  const RunResult run = RunProgram(kChecker, {"--codepage", "852", data.dir()}, {});
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(Findings(run.out).size(), 0u) << run.out;
+}
+
 TEST_F(CheckerTest, TheSampleLibraryHasNoFinding) {
   const RunResult run = RunProgram(kChecker, {ZKBBS_SAMPLE_DIR}, {});
   EXPECT_EQ(run.status, 0) << run.out;
