@@ -88,9 +88,9 @@ constexpr std::ptrdiff_t kReach = 64 + 8;
 
 using Finder = const char* (*)(const char* from, const char* end, std::string_view bytes);
 
-// Whether the windows of a search that tests pairs fire so often that testing all four
-// bytes is cheaper: the tries of a window that fired, and the branch taken the wrong way,
-// cost more than the wider test.
+// Whether the windows of a search fire so often without a candidate that a test that fires
+// less, though it costs more a window, is cheaper: the tries of a window that fired, and the
+// branch taken the wrong way, cost more than the wider test.
 class Firings {
  public:
   // Counts the window at `at`, which fired without a candidate.
