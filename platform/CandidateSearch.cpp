@@ -93,15 +93,19 @@ using Finder = const char* (*)(const char* from, const char* end, std::string_vi
 // branch taken the wrong way, cost more than the wider test.
 class Firings {
  public:
+  // Dense: `atLeast` windows fired, and one window in `oneIn` or more.
+  constexpr Firings(std::size_t atLeast = 16, std::size_t oneIn = 8)
+      : atLeast_(atLeast), oneIn_(oneIn) {}
+
   // Counts the window at `at`, which fired without a candidate.
   bool Dense(const char* from, const char* at) {
     ++fired_;
-    return fired_ >= kAtLeast && static_cast<std::size_t>(at - from) < fired_ * 64 * kOneIn;
+    return fired_ >= atLeast_ && static_cast<std::size_t>(at - from) < fired_ * 64 * oneIn_;
   }
 
  private:
-  static constexpr std::size_t kAtLeast = 16;
-  static constexpr std::size_t kOneIn = 8;  // dense: one window in this many fired, or more
+  std::size_t atLeast_;
+  std::size_t oneIn_;
   std::size_t fired_ = 0;
 };
 
@@ -311,11 +315,10 @@ __attribute__((target("avx512f,avx512bw"))) const char* FindEachAvx512(const cha
 // The four bytes in their places, a CR that no LF follows or a Ctrl-Z, 64 places at a time:
 // a window fires about as rarely in a text dense with pairs of the number's digits, or with
 // line ends just after one, as in any other. Where the lone CRs make it fire often, each
-// window's exact candidates are searched instead. Fewer bytes go as with AVX2.
-__attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* from,
-                                                                   const char* end,
-                                                                   std::string_view bytes) {
-  if (bytes.size() != 4) return FindAvx2(from, end, bytes);
+// window's exact candidates are searched instead.
+__attribute__((target("avx512f,avx512bw"))) const char* FindFourAvx512(const char* from,
+                                                                       const char* end,
+                                                                       std::string_view bytes) {
   Firings firings;
   const WideBytes w = WideBytesOf(bytes);
   const char* at = from;
@@ -328,6 +331,30 @@ __attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* f
     if (firings.Dense(from, at)) return FindEachAvx512(at + 64, end, bytes);
   }
   return FindInTail(from, at, end, bytes);
+}
+
+// The first byte followed by the second or a CR, and a Ctrl-Z, 64 places at a time, the
+// cheapest test where pairs are rare; the exact candidates of the windows where they stand.
+// The test of four bytes costs little more, so the search goes on with it as soon as the
+// pairs come at all often, as they do at every digit before a line end. Fewer bytes go as
+// with AVX2.
+__attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* from,
+                                                                   const char* end,
+                                                                   std::string_view bytes) {
+  if (bytes.size() != 4) return FindAvx2(from, end, bytes);
+  Firings firings(4, 64);
+  const WideBytes w = WideBytesOf(bytes);
+  const char* at = from;
+  for (; end - at > kReach; at += 64) {
+    const __m512i x0 = _mm512_loadu_si512(at);
+    const __m512i x1 = _mm512_loadu_si512(at + 1);
+    const __mmask64 second = _mm512_cmpeq_epi8_mask(x1, w.b1) | _mm512_cmpeq_epi8_mask(x1, w.cr);
+    const __mmask64 pairs = _mm512_cmpeq_epi8_mask(x0, w.b0) & second;
+    if ((pairs | _mm512_cmpeq_epi8_mask(x0, w.z)) == 0) continue;
+    if (const char* found = TryEach(CandidatesAt(w, at), at, end, bytes)) return found;
+    if (firings.Dense(from, at)) return FindFourAvx512(at + 64, end, bytes);
+  }
+  return FindSlowly(at, end, bytes);
 }
 
 const CandidateFinder kFinders[] = {
