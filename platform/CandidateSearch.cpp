@@ -336,7 +336,7 @@ __attribute__((target("avx512f,avx512bw"))) const char* FindFourAvx512(const cha
 // The first byte followed by the second or a CR, and a Ctrl-Z, 64 places at a time, the
 // cheapest test where pairs are rare; the exact candidates of the windows where they stand.
 // The test of four bytes costs little more, so the search goes on with it as soon as the
-// pairs come at all often, as they do at every digit before a line end. Fewer bytes go as
+// pairs come at all often, as they do where lines end in the first byte. Fewer bytes go as
 // with AVX2.
 __attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* from,
                                                                    const char* end,
