@@ -88,20 +88,24 @@ constexpr std::ptrdiff_t kReach = 64 + 8;
 
 using Finder = const char* (*)(const char* from, const char* end, std::string_view bytes);
 
-// Whether the windows of a search that tests pairs fire so often that testing all four
-// bytes is cheaper: the tries of a window that fired, and the branch taken the wrong way,
-// cost more than the wider test.
+// Whether the windows of a search fire so often without a candidate that a test that fires
+// less, though it costs more a window, is cheaper: the tries of a window that fired, and the
+// branch taken the wrong way, cost more than the wider test.
 class Firings {
  public:
+  // Dense: `atLeast` windows fired, and one window in `oneIn` or more.
+  constexpr Firings(std::size_t atLeast = 16, std::size_t oneIn = 8)
+      : atLeast_(atLeast), oneIn_(oneIn) {}
+
   // Counts the window at `at`, which fired without a candidate.
   bool Dense(const char* from, const char* at) {
     ++fired_;
-    return fired_ >= kAtLeast && static_cast<std::size_t>(at - from) < fired_ * 64 * kOneIn;
+    return fired_ >= atLeast_ && static_cast<std::size_t>(at - from) < fired_ * 64 * oneIn_;
   }
 
  private:
-  static constexpr std::size_t kAtLeast = 16;
-  static constexpr std::size_t kOneIn = 8;  // dense: one window in this many fired, or more
+  std::size_t atLeast_;
+  std::size_t oneIn_;
   std::size_t fired_ = 0;
 };
 
@@ -249,70 +253,105 @@ __attribute__((target("avx2"))) const char* FindAvx2(const char* from, const cha
   return FindPairsAvx2(from, end, bytes, bytes.size() == 4 ? FindFourAvx2 : nullptr);
 }
 
-// The test of four bytes as with AVX2, 64 places in one vector.
+struct WideBytes {
+  __m512i b0, b1, b2, b3, cr, lf, z;
+};
+
+__attribute__((target("avx512f,avx512bw"))) WideBytes WideBytesOf(std::string_view bytes) {
+  return {_mm512_set1_epi8(bytes[0]), _mm512_set1_epi8(bytes[1]), _mm512_set1_epi8(bytes[2]),
+          _mm512_set1_epi8(bytes[3]), _mm512_set1_epi8('\r'),     _mm512_set1_epi8('\n'),
+          _mm512_set1_epi8(kCtrlZ)};
+}
+
+// The places of the window at `at` where the four bytes may begin: each byte in its place, or
+// as many as come before a CR that no LF follows; and the Ctrl-Zs.
+__attribute__((target("avx512f,avx512bw"))) inline std::uint64_t CandidatesAt(const WideBytes& w,
+                                                                              const char* at) {
+  const __m512i x0 = _mm512_loadu_si512(at);
+  const __m512i x1 = _mm512_loadu_si512(at + 1);
+  const __m512i x2 = _mm512_loadu_si512(at + 2);
+  const __m512i x3 = _mm512_loadu_si512(at + 3);
+  const __m512i x4 = _mm512_loadu_si512(at + 4);
+  const __mmask64 lf2 = _mm512_cmpeq_epi8_mask(x2, w.lf);
+  const __mmask64 lf3 = _mm512_cmpeq_epi8_mask(x3, w.lf);
+  const __mmask64 lf4 = _mm512_cmpeq_epi8_mask(x4, w.lf);
+  const __mmask64 from3 =
+      _mm512_cmpeq_epi8_mask(x3, w.b3) | (_mm512_cmpeq_epi8_mask(x3, w.cr) & ~lf4);
+  const __mmask64 from2 =
+      (_mm512_cmpeq_epi8_mask(x2, w.b2) & from3) | (_mm512_cmpeq_epi8_mask(x2, w.cr) & ~lf3);
+  const __mmask64 from1 =
+      (_mm512_cmpeq_epi8_mask(x1, w.b1) & from2) | (_mm512_cmpeq_epi8_mask(x1, w.cr) & ~lf2);
+  return (_mm512_cmpeq_epi8_mask(x0, w.b0) & from1) | _mm512_cmpeq_epi8_mask(x0, w.z);
+}
+
+// Whether the window at `at` has the four bytes in their places, a CR that no LF follows or a
+// Ctrl-Z: so it does at every candidate in it or in the three places before it, but for one
+// that a CR beyond it cuts, where the next window fires. The bytes are held against the number
+// by bitwise logic, which costs less here than a compare for each.
+__attribute__((target("avx512f,avx512bw"))) inline bool Fires(const WideBytes& w, const char* at) {
+  const __m512i x0 = _mm512_loadu_si512(at);
+  const __m512i x1 = _mm512_loadu_si512(at + 1);
+  constexpr int kOrXor = 0xf6;  // a | (b ^ c)
+  __m512i apart = _mm512_xor_si512(x0, w.b0);
+  apart = _mm512_ternarylogic_epi64(apart, x1, w.b1, kOrXor);
+  apart = _mm512_ternarylogic_epi64(apart, _mm512_loadu_si512(at + 2), w.b2, kOrXor);
+  apart = _mm512_ternarylogic_epi64(apart, _mm512_loadu_si512(at + 3), w.b3, kOrXor);
+  const __mmask64 loneCr = _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(x0, w.cr), x1, w.lf);
+  return (_mm512_testn_epi8_mask(apart, apart) | loneCr | _mm512_cmpeq_epi8_mask(x0, w.z)) != 0;
+}
+
+// The exact candidates of each window: for a text where the cheaper test fires too often.
+__attribute__((target("avx512f,avx512bw"))) const char* FindEachAvx512(const char* from,
+                                                                       const char* end,
+                                                                       std::string_view bytes) {
+  const WideBytes w = WideBytesOf(bytes);
+  const char* at = from;
+  for (; end - at > kReach; at += 64)
+    if (const std::uint64_t candidates = CandidatesAt(w, at))
+      if (const char* found = TryEach(candidates, at, end, bytes)) return found;
+  return FindSlowly(at, end, bytes);
+}
+
+// The four bytes in their places, a CR that no LF follows or a Ctrl-Z, 64 places at a time:
+// a window fires about as rarely in a text dense with pairs of the number's digits, or with
+// line ends just after one, as in any other. Where the lone CRs make it fire often, each
+// window's exact candidates are searched instead.
 __attribute__((target("avx512f,avx512bw"))) const char* FindFourAvx512(const char* from,
                                                                        const char* end,
                                                                        std::string_view bytes) {
-  const __m512i b0 = _mm512_set1_epi8(bytes[0]);
-  const __m512i b1 = _mm512_set1_epi8(bytes[1]);
-  const __m512i b2 = _mm512_set1_epi8(bytes[2]);
-  const __m512i b3 = _mm512_set1_epi8(bytes[3]);
-  const __m512i cr = _mm512_set1_epi8('\r');
-  const __m512i lf = _mm512_set1_epi8('\n');
-  const __m512i z = _mm512_set1_epi8(kCtrlZ);
+  Firings firings;
+  const WideBytes w = WideBytesOf(bytes);
   const char* at = from;
   for (; end - at > kReach; at = WindowAfter(from, at)) {
-    const __m512i x0 = _mm512_loadu_si512(at);
-    const __m512i x1 = _mm512_loadu_si512(at + 1);
-    __mmask64 all = _mm512_cmpeq_epi8_mask(x0, b0);
-    all = _mm512_mask_cmpeq_epi8_mask(all, x1, b1);
-    all = _mm512_mask_cmpeq_epi8_mask(all, _mm512_loadu_si512(at + 2), b2);
-    all = _mm512_mask_cmpeq_epi8_mask(all, _mm512_loadu_si512(at + 3), b3);
-    const __mmask64 loneCr = _mm512_mask_cmpneq_epi8_mask(_mm512_cmpeq_epi8_mask(x0, cr), x1, lf);
-    if ((all | loneCr | _mm512_cmpeq_epi8_mask(x0, z)) == 0) continue;
-    if (const char* found = FindFromFiring(from, at, end, bytes)) return found;
+    if (!Fires(w, at)) continue;
+    // A CR at the start of the window may cut the bytes that began up to three places before.
+    const char* before = at - from > kCrReach ? at - kCrReach : from;
+    if (const char* found = FindSlowlyBefore(before, at, end, bytes)) return found;
+    if (const char* found = TryEach(CandidatesAt(w, at), at, end, bytes)) return found;
+    if (firings.Dense(from, at)) return FindEachAvx512(at + 64, end, bytes);
   }
   return FindInTail(from, at, end, bytes);
 }
 
-// Pairs first, and for the windows where they stand each of the four bytes or a CR that no LF
-// follows in its place, 64 places at a time; where pairs are dense, the test of four bytes.
-// Fewer bytes go as pairs, as with AVX2.
+// The first byte followed by the second or a CR, and a Ctrl-Z, 64 places at a time, the
+// cheapest test where pairs are rare; the exact candidates of the windows where they stand.
+// The test of four bytes costs little more, so the search goes on with it as soon as the
+// pairs come at all often, as they do where lines end in the first byte. Fewer bytes go as
+// with AVX2.
 __attribute__((target("avx512f,avx512bw"))) const char* FindAvx512(const char* from,
                                                                    const char* end,
                                                                    std::string_view bytes) {
   if (bytes.size() != 4) return FindAvx2(from, end, bytes);
-  Firings firings;
-  const __m512i cr = _mm512_set1_epi8('\r');
-  const __m512i lf = _mm512_set1_epi8('\n');
-  const __m512i b0 = _mm512_set1_epi8(bytes[0]);
-  const __m512i b1 = _mm512_set1_epi8(bytes[1]);
-  const __m512i b2 = _mm512_set1_epi8(bytes[2]);
-  const __m512i b3 = _mm512_set1_epi8(bytes[3]);
-  const __m512i z = _mm512_set1_epi8(kCtrlZ);
+  Firings firings(4, 64);
+  const WideBytes w = WideBytesOf(bytes);
   const char* at = from;
   for (; end - at > kReach; at += 64) {
     const __m512i x0 = _mm512_loadu_si512(at);
     const __m512i x1 = _mm512_loadu_si512(at + 1);
-    const __mmask64 first = _mm512_cmpeq_epi8_mask(x0, b0);
-    const __mmask64 cr1 = _mm512_cmpeq_epi8_mask(x1, cr);
-    const __mmask64 second = _mm512_cmpeq_epi8_mask(x1, b1);
-    const __mmask64 stops = _mm512_cmpeq_epi8_mask(x0, z);
-    if (((first & (second | cr1)) | stops) == 0) continue;  // the common case: not even a pair
-    const __m512i x2 = _mm512_loadu_si512(at + 2);
-    const __m512i x3 = _mm512_loadu_si512(at + 3);
-    const __m512i x4 = _mm512_loadu_si512(at + 4);
-    const __mmask64 lf2 = _mm512_cmpeq_epi8_mask(x2, lf);
-    const __mmask64 lf3 = _mm512_cmpeq_epi8_mask(x3, lf);
-    const __mmask64 lf4 = _mm512_cmpeq_epi8_mask(x4, lf);
-    // Each byte in its place, or a CR that no LF follows cutting the rest off.
-    const __mmask64 from3 =
-        _mm512_cmpeq_epi8_mask(x3, b3) | (_mm512_cmpeq_epi8_mask(x3, cr) & ~lf4);
-    const __mmask64 from2 =
-        (_mm512_cmpeq_epi8_mask(x2, b2) & from3) | (_mm512_cmpeq_epi8_mask(x2, cr) & ~lf3);
-    const __mmask64 rest = (first & ((second & from2) | (cr1 & ~lf2))) | stops;
-    if (rest != 0)
-      if (const char* found = TryEach(rest, at, end, bytes)) return found;
+    const __mmask64 second = _mm512_cmpeq_epi8_mask(x1, w.b1) | _mm512_cmpeq_epi8_mask(x1, w.cr);
+    const __mmask64 pairs = _mm512_cmpeq_epi8_mask(x0, w.b0) & second;
+    if ((pairs | _mm512_cmpeq_epi8_mask(x0, w.z)) == 0) continue;
+    if (const char* found = TryEach(CandidatesAt(w, at), at, end, bytes)) return found;
     if (firings.Dense(from, at)) return FindFourAvx512(at + 64, end, bytes);
   }
   return FindSlowly(at, end, bytes);

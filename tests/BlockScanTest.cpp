@@ -92,6 +92,12 @@ std::vector<std::string> SearchInputs() {
   for (const std::string& tail : tails)
     for (std::size_t offset = 0; offset <= 200; ++offset)
       inputs.push_back(dense + std::string(offset, 'x') + tail + std::string(70, 'y'));
+  // After windows dense with pairs and then with CRs that no LF follows, where the search
+  // goes on with the exact candidates of each window.
+  const std::string loneCrs = Repeated("x00", 100) + Repeated(std::string(20, 'y') + "\r", 60);
+  for (const std::string& tail : tails)
+    for (std::size_t offset = 0; offset <= 200; ++offset)
+      inputs.push_back(loneCrs + std::string(offset, 'x') + tail + std::string(70, 'y'));
   Random random(34);
   static const std::string kBytes = "0000444222\r\r\n\nxy@\x1a";
   for (int k = 0; k < 3000; ++k) {
@@ -128,8 +134,17 @@ TEST(BlockScanTest, EverySearchWidthFindsWhatTheRulesFindFromAnyStart) {
   // with its test of all four bytes: the tail in the first windows of that test, and later.
   // After 960 bytes of pairs the tail also stands across the first byte that test looks at,
   // the one after the 16th window in which pairs fired.
-  const std::vector<std::string> befores = {"", Repeated("x00", 350), Repeated("x00", 400),
-                                            Repeated("x00", 320)};
+  // With AVX-512 that test starts after the 4th such window, where the tail stands after 240
+  // bytes; after pairs and then CRs that no LF follows, the search goes on with each window's
+  // exact candidates.
+  const std::string pairs = Repeated("x00", 100);
+  const std::vector<std::string> befores = {"",
+                                            Repeated("x00", 350),
+                                            Repeated("x00", 400),
+                                            Repeated("x00", 320),
+                                            Repeated("x00", 80),
+                                            pairs + Repeated("x\r", 400),
+                                            pairs + Repeated("x\r", 470)};
   alignas(64) static char line[64 * 32];
   for (std::size_t f = 0; f < CandidateFinderCount(); ++f) {
     const CandidateFinder& finder = CandidateFinderAt(f);
@@ -221,6 +236,15 @@ std::vector<std::string> LookupInputs() {
     // four bytes looks at after it.
     for (std::size_t offset = 1; offset <= 80; ++offset)
       inputs.push_back(Repeated("@0041 00 x0\r\n", 75) + Filler(offset) + header);
+    // Pairs up to the 4th window, where the search with AVX-512 tests all four bytes next.
+    for (std::size_t offset = 1; offset <= 80; ++offset)
+      inputs.push_back(Repeated("@0041 00 x0\r\n", 18) + Filler(offset) + header);
+    // After lines with pairs and then CRs that no LF follows, dense enough that the search
+    // tests each window's exact candidates: the header before that test starts, across it and
+    // after.
+    for (std::size_t offset = 1; offset <= 140; ++offset)
+      inputs.push_back(Repeated("@0041 00 x0\r\n", 30) +
+                       Repeated("a lone CR\rin each line\r\n", 40) + Filler(offset) + header);
     // The at sign at the 72nd to the 77th byte of a long line, where its second piece
     // starts: the header is the second piece when it stands at the 75th.
     for (std::size_t before = 71; before <= 76; ++before)
