@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The rules a byte at a time, for text that arrives in pieces.
 class Utf8Decoder {
  public:
@@ -94,14 +98,22 @@ class Utf8Test {
   bool High() const { return high_; }
 
  private:
-  // Where the ASCII from `k` on ends, found eight bytes at a time: the lowest top bit set is
-  // the first byte above ASCII. The last few bytes are read with those before them.
+  // Where the ASCII from `k` on ends, found sixteen bytes at a time where SSE2 is there, else
+  // eight: the lowest top bit set is the first byte above ASCII. The last few bytes are read
+  // with those before them.
   static std::size_t AsciiEnd(const unsigned char* bytes, std::size_t k, std::size_t size) {
     constexpr std::uint64_t kTops = 0x8080808080808080u;
     if (std::endian::native != std::endian::little || size < 8) {
       while (k < size && bytes[k] < 0x80) ++k;
       return k;
     }
+#if defined(__SSE2__)
+    for (; size - k >= 16; k += 16) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+      if (const auto tops = static_cast<unsigned>(_mm_movemask_epi8(sixteen)); tops != 0)
+        return k + static_cast<std::size_t>(std::countr_zero(tops));
+    }
+#endif
     while (k < size) {
       std::uint64_t eight;
       if (size - k >= 8) {

@@ -28,13 +28,11 @@ bool IsFortuneIndex(const char* name, FileHandle file) {
   return Rewind(file) && index;
 }
 
-// A window holds a line feed or two: its bits are counted one by one.
 std::uint64_t CountLineFeeds(const char* text, std::size_t size) {
   std::uint64_t count = 0;
   std::size_t k = 0;
   for (; k + byte_masks::kWindow <= size; k += byte_masks::kWindow)
-    for (std::uint64_t lfs = byte_masks::Window(text + k).Equal('\n'); lfs != 0; lfs &= lfs - 1)
-      ++count;
+    count += byte_masks::CountBits(byte_masks::Window(text + k).Equal('\n'));
   return count + static_cast<std::uint64_t>(std::count(text + k, text + size, '\n'));
 }
 
