@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "maker/CopyFew.h"
 #include "maker/Duplicates.h"
 
 void Entry::Begin(std::uint64_t firstLine, int maxLines) {
@@ -25,7 +26,7 @@ void Entry::Store(const char* line, std::size_t size) {
     return;
   }
   for (; emptyAfter_ > 0; --emptyAfter_) lengths_[static_cast<std::size_t>(lines_++)] = 0;
-  std::memcpy(text_.data() + static_cast<std::size_t>(lines_) * kBoxWidth, line, size);
+  CopyFew(text_.data() + static_cast<std::size_t>(lines_) * kBoxWidth, line, size);
   lengths_[static_cast<std::size_t>(lines_++)] = static_cast<std::uint8_t>(size);
 }
 
