@@ -1,6 +1,7 @@
 #include "maker/Splitter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -67,6 +68,21 @@ struct PrintableRun {
   std::uint64_t letters;
 };
 
+#if defined(__SSE2__)
+// The bits set among eight, for the masks of sixteen bytes below: two looks in a table cost
+// less than counting them.
+constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
+  std::array<std::uint8_t, 256> bits{};
+  for (std::size_t k = 0; k < bits.size(); ++k)
+    bits[k] = static_cast<std::uint8_t>(byte_masks::CountBits(k));
+  return bits;
+}();
+
+unsigned BitsSet(unsigned sixteen) {
+  return kBitsSet[sixteen & 0xFF] + kBitsSet[sixteen >> 8];
+}
+#endif
+
 // The run of printable ASCII, 0x20 to 0x7E, that starts at `at` in the bytes from `begin` to
 // `end`, found sixteen bytes at a time where SSE2 is there, then eight: a byte below 0x20
 // borrows into its top bit, one above 0x7E carries into it, and neither touches a byte before
@@ -97,10 +113,10 @@ PrintableRun FindPrintableRun(const unsigned char* begin, const unsigned char* a
     const auto stops = ~static_cast<unsigned>(_mm_movemask_epi8(printable)) & 0xFFFFu;
     if (stops != 0) {
       const auto length = static_cast<unsigned>(std::countr_zero(stops));
-      letters += byte_masks::CountBits(letterBits & ((1u << length) - 1));
+      letters += BitsSet(letterBits & ((1u << length) - 1));
       return {at + length, letters};
     }
-    letters += byte_masks::CountBits(letterBits);
+    letters += BitsSet(letterBits);
   }
 #endif
   while (at != end) {
