@@ -316,6 +316,10 @@ void Layout::EmitLine(const char* line, std::size_t size, bool flushRight) {
     blanks = static_cast<std::size_t>(TextLineShift(line, static_cast<long>(size)));
     if (blanks > 0) ++counts_.shifted;
   }
+  if (blanks == 0) {
+    emit_(context_, line, size);
+    return;
+  }
   std::array<char, kLineRoom + 2> out;
   std::fill_n(out.data(), blanks, ' ');
   CopyFew(out.data() + blanks, line, size);
