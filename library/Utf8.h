@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The rules a byte at a time, for text that arrives in pieces.
 class Utf8Decoder {
  public:
@@ -54,6 +58,32 @@ class Utf8Decoder {
   std::uint32_t min_ = 0;
 };
 
+// The length of the well-formed sequence of two to four bytes at `at`, which the decoder
+// would take; 0 where it is not one or goes on past `left` bytes.
+inline std::size_t WellFormedLength(const unsigned char* at, std::size_t left) {
+  const auto continues = [&](std::size_t k, unsigned char low, unsigned char high) {
+    return at[k] >= low && at[k] <= high;
+  };
+  const unsigned char lead = at[0];
+  if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && continues(1, 0x80, 0xBF) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    // Not overlong, and no surrogate.
+    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    return left >= 3 && continues(1, low, high) && continues(2, 0x80, 0xBF) ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    // Not overlong, and not above U+10FFFF.
+    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return left >= 4 && continues(1, low, high) && continues(2, 0x80, 0xBF) &&
+                   continues(3, 0x80, 0xBF)
+               ? 4
+               : 0;
+  }
+  return 0;
+}
+
 // The one test of whether text reads as UTF-8, as CHECKLST takes a whole library for UTF-8
 // and MAKELST an input: every byte above ASCII in a well-formed sequence, and no sequence left
 // open at the end. The text may come in blocks of any size.
@@ -94,14 +124,22 @@ class Utf8Test {
   bool High() const { return high_; }
 
  private:
-  // Where the ASCII from `k` on ends, found eight bytes at a time: the lowest top bit set is
-  // the first byte above ASCII. The last few bytes are read with those before them.
+  // Where the ASCII from `k` on ends, found sixteen bytes at a time where SSE2 is there, else
+  // eight: the lowest top bit set is the first byte above ASCII. The last few bytes are read
+  // with those before them.
   static std::size_t AsciiEnd(const unsigned char* bytes, std::size_t k, std::size_t size) {
     constexpr std::uint64_t kTops = 0x8080808080808080u;
     if (std::endian::native != std::endian::little || size < 8) {
       while (k < size && bytes[k] < 0x80) ++k;
       return k;
     }
+#if defined(__SSE2__)
+    for (; size - k >= 16; k += 16) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+      if (const auto tops = static_cast<unsigned>(_mm_movemask_epi8(sixteen)); tops != 0)
+        return k + static_cast<std::size_t>(std::countr_zero(tops));
+    }
+#endif
     while (k < size) {
       std::uint64_t eight;
       if (size - k >= 8) {
@@ -117,32 +155,6 @@ class Utf8Test {
     return size;
   }
 
-  // The length of the well-formed sequence of two to four bytes at `at`, which the decoder
-  // would take; 0 where it is not one or goes on past `left` bytes.
-  static std::size_t WellFormedLength(const unsigned char* at, std::size_t left) {
-    const auto continues = [&](std::size_t k, unsigned char low, unsigned char high) {
-      return at[k] >= low && at[k] <= high;
-    };
-    const unsigned char lead = at[0];
-    if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && continues(1, 0x80, 0xBF) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-      // Not overlong, and no surrogate.
-      const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-      const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-      return left >= 3 && continues(1, low, high) && continues(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      // Not overlong, and not above U+10FFFF.
-      const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-      const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-      return left >= 4 && continues(1, low, high) && continues(2, 0x80, 0xBF) &&
-                     continues(3, 0x80, 0xBF)
-                 ? 4
-                 : 0;
-    }
-    return 0;
-  }
-
   Utf8Decoder decoder_;
   bool failed_ = false;
   bool high_ = false;
@@ -152,15 +164,20 @@ class Utf8Test {
 // or a length of 0.
 inline int DecodeUtf8(const unsigned char* at, const unsigned char* end, std::uint32_t& codePoint) {
   if (at == end || at[0] < 0x80) return 0;
-  Utf8Decoder decoder;
-  for (const unsigned char* next = at; next != end; ++next) {
-    const std::int32_t result = decoder.Feed(*next);
-    if (result == Utf8Decoder::kMore) continue;
-    if (result < 0) return 0;
-    codePoint = static_cast<std::uint32_t>(result);
-    return static_cast<int>(next - at) + 1;
+  const auto tail = [&](int k) { return std::uint32_t{at[k]} & 0x3F; };
+  switch (WellFormedLength(at, static_cast<std::size_t>(end - at))) {
+    case 2:
+      codePoint = (std::uint32_t{at[0]} & 0x1F) << 6 | tail(1);
+      return 2;
+    case 3:
+      codePoint = (std::uint32_t{at[0]} & 0x0F) << 12 | tail(1) << 6 | tail(2);
+      return 3;
+    case 4:
+      codePoint = (std::uint32_t{at[0]} & 0x07) << 18 | tail(1) << 12 | tail(2) << 6 | tail(3);
+      return 4;
+    default:
+      return 0;
   }
-  return 0;
 }
 
 // The UTF-8 bytes of a code point into `out`, which has room for four; returns their count.

@@ -1,7 +1,12 @@
 #include "maker/Balance.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -95,12 +100,74 @@ std::int32_t Balance::Last(int i, int n) const {
   return kLoneWordCost;
 }
 
+// The lines from piece `from` that take pieces `next` on, `width` columns wide before them, up
+// to the last piece but one or `room`: each is a way to reach the piece after its last, at the
+// cost of the columns it leaves empty. Returns the first piece that no such line takes.
+int Balance::Reach(int from, std::int32_t before, int next, std::int32_t room, std::int32_t width) {
+  const int last = pieceCount_ - 1;
+  // A line that ends with piece k fits where columns_[k + 1] is at most `bound`, and leaves
+  // `bound - columns_[k + 1]` columns empty.
+  const std::int32_t bound = room - width + columns_[static_cast<std::size_t>(next)];
+  int k = next;
+#if defined(__SSE2__)
+  const __m128i bounds = _mm_set1_epi32(bound);
+  const __m128i befores = _mm_set1_epi32(before);
+  const __m128i froms = _mm_set1_epi32(from);
+  const __m128i lasts = _mm_set1_epi32(last);
+  const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+  for (;; k += kLanes) {
+    const auto load = [&](const std::int32_t* at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k + 1));
+    };
+    const auto store = [&](std::int32_t* at, __m128i values) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k + 1), values);
+    };
+    const __m128i columns = load(columns_.data());
+    const __m128i pieces = _mm_add_epi32(_mm_set1_epi32(k), lanes);
+    // The columns a line already holds only grow, and so the lines that fit come first.
+    const __m128i fits =
+        _mm_andnot_si128(_mm_cmpgt_epi32(columns, bounds), _mm_cmplt_epi32(pieces, lasts));
+    // The empty columns are fewer than the box's, so that their square is one of 16 bits.
+    const __m128i empty = _mm_sub_epi32(bounds, columns);
+    const __m128i costs = _mm_add_epi32(befores, _mm_madd_epi16(empty, empty));
+    const __m128i best = load(cost_.data());
+    const __m128i better = _mm_and_si128(fits, _mm_cmplt_epi32(costs, best));
+    const auto pick = [&](__m128i chosen, __m128i kept) {
+      return _mm_or_si128(_mm_and_si128(better, chosen), _mm_andnot_si128(better, kept));
+    };
+    store(cost_.data(), pick(costs, best));
+    store(from_.data(), pick(froms, load(from_.data())));
+    const auto fitting = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(fits)));
+    if (fitting != 0xFu) return k + std::countr_zero(~fitting);
+  }
+#else
+  for (; k < last; ++k) {
+    const std::int32_t empty = bound - columns_[static_cast<std::size_t>(k + 1)];
+    if (empty < 0) break;
+    const std::int32_t cost = before + empty * empty;
+    if (cost < cost_[static_cast<std::size_t>(k + 1)]) {
+      cost_[static_cast<std::size_t>(k + 1)] = cost;
+      from_[static_cast<std::size_t>(k + 1)] = from;
+    }
+  }
+  return k;
+#endif
+}
+
 void Balance::Break(const char* text, const FillWord* words, int count, const FillShape& shape) {
   shape_ = shape;
   Split(text, words, count);
   const int n = pieceCount_;
-  std::fill_n(cost_.begin(), n + 1, kUnreached);
+  std::fill_n(cost_.begin(), n + 1 + kLanes, kUnreached);
+  std::fill_n(from_.begin(), n + 1 + kLanes, 0);
   cost_[0] = 0;
+  columns_[0] = 0;
+  for (int k = 0; k < n; ++k) {
+    const FillWord& p = pieces_[static_cast<std::size_t>(k)];
+    columns_[static_cast<std::size_t>(k + 1)] =
+        columns_[static_cast<std::size_t>(k)] + p.gap + p.length;
+  }
+  std::fill_n(columns_.begin() + n + 1, kLanes, std::numeric_limits<std::int32_t>::max());
   for (int i = 0; i < n; ++i) {
     if (cost_[static_cast<std::size_t>(i)] == kUnreached) continue;
     const std::int32_t before = cost_[static_cast<std::size_t>(i)] + StartCost(text, i);
@@ -153,26 +220,11 @@ void Balance::Break(const char* text, const FillWord* words, int count, const Fi
     }
     if (width > kLineEnd) continue;
     // Most of the time goes here: the rest of the line, whose limit is known.
-    const auto from = static_cast<std::int32_t>(i);
-    const FillWord* p = pieces_.data() + j;
-    std::int32_t* reached = from_.data() + j + 1;
-    std::int32_t* best = cost_.data() + j + 1;
-    const auto room = static_cast<std::int32_t>(limit);
-    auto used = static_cast<std::int32_t>(width);
-    for (const FillWord* end = pieces_.data() + n - 1; p < end; ++p, ++reached, ++best) {
-      used += p->gap + p->length;
-      if (used > room) break;
-      const std::int32_t cost = before + (room - used) * (room - used);
-      if (cost < *best) {
-        *best = cost;
-        *reached = from;
-      }
-    }
-    j = static_cast<int>(p - pieces_.data());
-    width = static_cast<std::size_t>(used);
+    const int next = j;
+    j = Reach(i, before, next, static_cast<std::int32_t>(limit), static_cast<std::int32_t>(width));
     if (j == n - 1) {
-      const FillWord& p = pieces_[static_cast<std::size_t>(j)];
-      width += p.gap + p.length;
+      width += static_cast<std::size_t>(columns_[static_cast<std::size_t>(n)] -
+                                        columns_[static_cast<std::size_t>(next)]);
       if (width <= limit) reach(j, before + Last(i, n));
     }
   }

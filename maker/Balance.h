@@ -55,14 +55,22 @@ class Balance {
   void Split(const char* text, const FillWord* words, int count);
   std::int32_t StartCost(const char* text, int first) const;
   std::int32_t Last(int first, int count) const;
+  int Reach(int from, std::int32_t before, int next, std::int32_t room, std::int32_t width);
 
   FillShape shape_{};
   std::array<FillWord, kPieces> pieces_;
   int pieceCount_ = 0;
+  // The rest of a line is weighed four pieces at a time, which read and write this many past
+  // the last.
+  static constexpr int kLanes = 4;
+
   // Of the best breaks of the first k pieces: at most the square of a line's width for each
   // line, and lines are fewer than pieces.
-  std::array<std::int32_t, kPieces + 1> cost_;
-  std::array<std::int32_t, kPieces + 1> from_;  // where the last line of those starts
+  std::array<std::int32_t, kPieces + 1 + kLanes> cost_;
+  std::array<std::int32_t, kPieces + 1 + kLanes> from_;  // where the last line of those starts
+  // The columns of the first k pieces with the blanks before them, so that a line's width is
+  // a difference.
+  std::array<std::int32_t, kPieces + 1 + kLanes> columns_;
   std::array<std::int32_t, kPieces> ends_;
   int lineCount_ = 0;
 };

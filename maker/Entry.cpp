@@ -2,7 +2,33 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "maker/CopyFew.h"
 #include "maker/Duplicates.h"
+
+namespace {
+
+// A line's bytes are looked at sixteen at a time where SSE2 is there: the call to the library's
+// search costs more than a line of the box.
+bool HasQuestionMark(const char* line, std::size_t size) {
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const auto marks = [&](std::size_t at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('?')));
+    };
+    int found = marks(size - 16);
+    for (std::size_t at = 0; at + 16 < size; at += 16) found |= marks(at);
+    return found != 0;
+  }
+#endif
+  return std::memchr(line, '?', size) != nullptr;
+}
+
+}  // namespace
 
 void Entry::Begin(std::uint64_t firstLine, int maxLines) {
   open_ = true;
@@ -18,14 +44,13 @@ void Entry::Store(const char* line, std::size_t size) {
     return;
   }
   // Most lines have no question mark, and so no word of them.
-  if (std::memchr(line, '?', size) != nullptr && IsMostlyQuestionMarks(line, size))
-    mostlyQuestionMarks_ = true;
+  if (HasQuestionMark(line, size) && IsMostlyQuestionMarks(line, size)) mostlyQuestionMarks_ = true;
   if (tooTall_ || lines_ + emptyAfter_ + 1 > maxLines_) {
     tooTall_ = true;
     return;
   }
   for (; emptyAfter_ > 0; --emptyAfter_) lengths_[static_cast<std::size_t>(lines_++)] = 0;
-  std::memcpy(text_.data() + static_cast<std::size_t>(lines_) * kBoxWidth, line, size);
+  CopyFew(text_.data() + static_cast<std::size_t>(lines_) * kBoxWidth, line, size);
   lengths_[static_cast<std::size_t>(lines_++)] = static_cast<std::uint8_t>(size);
 }
 

@@ -173,8 +173,8 @@ void Layout::Hold() {
   if (par_.heldCount == kHeldLines) EmitHeld();  // a quote this tall is left out anyway
   if (par_.heldCount == 0) par_.heldHead = in_.head;
   const std::size_t size = TrimmedSize(in_.text.data(), in_.length);
-  std::memcpy(par_.held.data() + static_cast<std::size_t>(par_.heldCount) * kBoxWidth,
-              in_.text.data(), size);
+  CopyFew(par_.held.data() + static_cast<std::size_t>(par_.heldCount) * kBoxWidth, in_.text.data(),
+          size);
   par_.heldLengths[static_cast<std::size_t>(par_.heldCount++)] = static_cast<std::uint8_t>(size);
 }
 
@@ -280,7 +280,7 @@ void Layout::EmitBalanced(bool whole) {
       const FillWord& piece = balance_.piece(p);
       const std::size_t gap = p == balance_.First(k) ? 0 : piece.gap;
       std::fill_n(line.data() + size, gap, ' ');
-      std::memcpy(line.data() + size + gap, fill_.text.data() + piece.offset, piece.length);
+      CopyFew(line.data() + size + gap, fill_.text.data() + piece.offset, piece.length);
       size += gap + piece.length;
     }
     EmitLine(line.data(), size, shape.attribution);
@@ -316,8 +316,12 @@ void Layout::EmitLine(const char* line, std::size_t size, bool flushRight) {
     blanks = static_cast<std::size_t>(TextLineShift(line, static_cast<long>(size)));
     if (blanks > 0) ++counts_.shifted;
   }
+  if (blanks == 0) {
+    emit_(context_, line, size);
+    return;
+  }
   std::array<char, kLineRoom + 2> out;
   std::fill_n(out.data(), blanks, ' ');
-  std::memcpy(out.data() + blanks, line, size);
+  CopyFew(out.data() + blanks, line, size);
   emit_(context_, out.data(), blanks + size);
 }

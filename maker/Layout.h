@@ -16,6 +16,7 @@
 
 #include "library/Format.h"
 #include "maker/Balance.h"
+#include "maker/CopyFew.h"
 
 class Layout {
  public:
@@ -46,13 +47,13 @@ class Layout {
     while (size > 0) {
       if (in_.mode == Mode::kKept && in_.length < in_.keptEnd) {
         const std::size_t fits = std::min(size, in_.keptEnd - in_.length);
-        std::memcpy(in_.text.data() + in_.length, text, fits);
+        CopyFew(in_.text.data() + in_.length, text, fits);
         in_.length += fits;
         text += fits;
         size -= fits;
       } else if (const std::size_t fits = FillsQuickly(size); fits > 0) {
         for (std::size_t k = 0; k < fits; ++k) FillQuickly(text[k]);
-        std::memcpy(in_.text.data() + in_.length, text, fits);
+        CopyFew(in_.text.data() + in_.length, text, fits);
         in_.length += fits;
         text += fits;
         size -= fits;

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "library/Encoder.h"
 #include "library/EncodingGuess.h"
 #include "library/Text.h"
@@ -28,13 +32,27 @@ bool IsFortuneIndex(const char* name, FileHandle file) {
   return Rewind(file) && index;
 }
 
-// A window holds a line feed or two: its bits are counted one by one.
 std::uint64_t CountLineFeeds(const char* text, std::size_t size) {
   std::uint64_t count = 0;
   std::size_t k = 0;
+#if defined(__SSE2__)
+  // Each byte of `feeds` counts the line feeds in its column of up to 255 blocks of sixteen,
+  // which are then summed.
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  while (k + 16 <= size) {
+    __m128i feeds = _mm_setzero_si128();
+    for (int blocks = 0; blocks < 255 && k + 16 <= size; ++blocks, k += 16) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+      feeds = _mm_sub_epi8(feeds, _mm_cmpeq_epi8(sixteen, lineFeed));
+    }
+    const __m128i sums = _mm_sad_epu8(feeds, _mm_setzero_si128());
+    count += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+  }
+#else
   for (; k + byte_masks::kWindow <= size; k += byte_masks::kWindow)
-    for (std::uint64_t lfs = byte_masks::Window(text + k).Equal('\n'); lfs != 0; lfs &= lfs - 1)
-      ++count;
+    count += byte_masks::CountBits(byte_masks::Window(text + k).Equal('\n'));
+#endif
   return count + static_cast<std::uint64_t>(std::count(text + k, text + size, '\n'));
 }
 

@@ -1,8 +1,15 @@
 #include "maker/Splitter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/ByteMasks.h"
 
 void EntrySplitter::Start(const MakeOptions& options, bool separating) {
   options_ = &options;
@@ -55,19 +62,63 @@ EndedQuote EntrySplitter::End() {
 
 namespace {
 
-// The end of the run of printable ASCII, 0x20 to 0x7E, that starts at `at` in the bytes from
-// `begin` to `end`, found eight bytes at a time: a byte below 0x20 borrows into its top bit,
-// one above 0x7E carries into it, and neither touches a byte before it, so that the lowest top
-// bit set is the run's end. The last few bytes are read with those before them, shifted out
-// for NULs, which end the run where the bytes end.
-const unsigned char* PrintableEnd(const unsigned char* begin, const unsigned char* at,
-                                  const unsigned char* end) {
+// A run of printable ASCII: where it ends, and the letters in it.
+struct PrintableRun {
+  const unsigned char* end;
+  std::uint64_t letters;
+};
+
+#if defined(__SSE2__)
+// The bits set among eight, for the masks of sixteen bytes below: two looks in a table cost
+// less than counting them.
+constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
+  std::array<std::uint8_t, 256> bits{};
+  for (std::size_t k = 0; k < bits.size(); ++k)
+    bits[k] = static_cast<std::uint8_t>(byte_masks::CountBits(k));
+  return bits;
+}();
+
+unsigned BitsSet(unsigned sixteen) {
+  return kBitsSet[sixteen & 0xFF] + kBitsSet[sixteen >> 8];
+}
+#endif
+
+// The run of printable ASCII, 0x20 to 0x7E, that starts at `at` in the bytes from `begin` to
+// `end`, found sixteen bytes at a time where SSE2 is there, then eight: a byte below 0x20
+// borrows into its top bit, one above 0x7E carries into it, and neither touches a byte before
+// it, so that the lowest top bit set is the run's end. The last few bytes are read with those
+// before them, shifted out for NULs, which end the run where the bytes end. Its letters are
+// counted on the way, from the same bytes.
+PrintableRun FindPrintableRun(const unsigned char* begin, const unsigned char* at,
+                              const unsigned char* end) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kTops = 0x8080808080808080u;
+  std::uint64_t letters = 0;
   if (std::endian::native != std::endian::little || end - begin < 8) {
-    while (at != end && *at >= 0x20 && *at < 0x7F) ++at;
-    return at;
+    for (; at != end && *at >= 0x20 && *at < 0x7F; ++at)
+      letters += static_cast<unsigned>((*at | 0x20) - 'a') < 26u;
+    return {at, letters};
   }
+#if defined(__SSE2__)
+  // As signed bytes, printable ones lie above 0x1F and below 0x7F; a letter with 0x20 set is
+  // at most 25 above 'a'.
+  for (; end - at >= 16; at += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(sixteen, _mm_set1_epi8(0x1F)),
+                                            _mm_cmplt_epi8(sixteen, _mm_set1_epi8(0x7F)));
+    const __m128i fromA =
+        _mm_sub_epi8(_mm_or_si128(sixteen, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(fromA, _mm_set1_epi8(25)), fromA);
+    const auto letterBits = static_cast<unsigned>(_mm_movemask_epi8(letter));
+    const auto stops = ~static_cast<unsigned>(_mm_movemask_epi8(printable)) & 0xFFFFu;
+    if (stops != 0) {
+      const auto length = static_cast<unsigned>(std::countr_zero(stops));
+      letters += BitsSet(letterBits & ((1u << length) - 1));
+      return {at + length, letters};
+    }
+    letters += BitsSet(letterBits);
+  }
+#endif
   while (at != end) {
     const auto left = static_cast<std::size_t>(end - at);
     std::uint64_t eight;
@@ -79,10 +130,15 @@ const unsigned char* PrintableEnd(const unsigned char* begin, const unsigned cha
     }
     const std::uint64_t stops =
         (((eight - 0x20 * kOnes) & ~eight) | (eight + kOnes) | eight) & kTops;
-    if (stops != 0) return at + static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+    if (stops != 0) {
+      const auto length = static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+      letters += Transcoder::AsciiLetters(eight & byte_masks::Low(8 * length));
+      return {at + length, letters};
+    }
+    letters += Transcoder::AsciiLetters(eight);
     at += 8;
   }
-  return at;
+  return {at, letters};
 }
 
 }  // namespace
@@ -96,12 +152,11 @@ void EntrySplitter::Feed(const char* bytes, std::size_t size) {
   const auto put = [this](unsigned char c) { composer_.Put(c); };
   for (const auto* at = begin; at != end;) {
     if (!transcoder_.InSequence()) {
-      const auto* run = at;
-      at = PrintableEnd(begin, at, end);
-      if (at != run) {
-        const auto size = static_cast<std::size_t>(at - run);
-        transcoder_.TakeAscii(run, size);
-        composer_.PutPrintable(run, size);
+      const PrintableRun run = FindPrintableRun(begin, at, end);
+      if (run.end != at) {
+        transcoder_.TakeAscii(run.letters);
+        composer_.PutPrintable(at, static_cast<std::size_t>(run.end - at));
+        at = run.end;
         continue;
       }
     }

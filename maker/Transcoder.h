@@ -32,10 +32,8 @@ class Transcoder {
     lacked_.Letters(written_.letters);
     return written_;
   }
-  // A run of printable ASCII that goes on as it is.
-  void TakeAscii(const unsigned char* text, std::size_t size) {
-    written_.letters += AsciiLetters(text, size);
-  }
+  // A run of printable ASCII that goes on as it is, with this many letters.
+  void TakeAscii(std::uint64_t letters) { written_.letters += letters; }
 
   // Hands `put` each byte of the code page that the UTF-8 `bytes` stand for; a sequence may
   // run on into the next call.
@@ -50,7 +48,7 @@ class Transcoder {
   std::size_t FeedOne(const unsigned char* at, const unsigned char* end, Put&& put) {
     if (!decoder_.InSequence()) {
       if (*at < 0x80) {
-        written_.letters += AsciiLetters(at, 1);
+        written_.letters += static_cast<unsigned>((*at | 0x20) - 'a') < 26u;
         put(*at);
         return 1;
       }
@@ -81,6 +79,17 @@ class Transcoder {
     if (!decoder_.InSequence()) return;
     decoder_.Reset();
     PutMissing(put);
+  }
+
+  // The ASCII letters among eight bytes: a byte with 0x20 set, from 'a' to 'z', carries into
+  // its top bit when 0x1F is added but not when 0x05 is. A NUL is none.
+  static std::uint64_t AsciiLetters(std::uint64_t eight) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kTops = 0x8080808080808080u;
+    const std::uint64_t lower = (eight & ~kTops) | 0x20 * kOnes;
+    const std::uint64_t fromA = lower + 0x1F * kOnes;  // 0x61 and above set the top bit
+    const std::uint64_t pastZ = lower + 0x05 * kOnes;  // 0x7B and above set it
+    return (((fromA & ~pastZ & ~eight & kTops) >> 7) * kOnes) >> 56;  // the bytes' sum
   }
 
   std::uint64_t transliterated() const { return transliterated_; }
@@ -126,35 +135,6 @@ class Transcoder {
     ++written_.marks;
     put('?');
   }
-  // The ASCII letters among eight bytes: a byte with 0x20 set, from 'a' to 'z', carries into
-  // its top bit when 0x1F is added but not when 0x05 is. A NUL is none.
-  static std::uint64_t AsciiLetters(std::uint64_t eight) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kTops = 0x8080808080808080u;
-    const std::uint64_t lower = (eight & ~kTops) | 0x20 * kOnes;
-    const std::uint64_t fromA = lower + 0x1F * kOnes;  // 0x61 and above set the top bit
-    const std::uint64_t pastZ = lower + 0x05 * kOnes;  // 0x7B and above set it
-    return (((fromA & ~pastZ & ~eight & kTops) >> 7) * kOnes) >> 56;  // the bytes' sum
-  }
-  // The same among printable ASCII, eight bytes at a time; the last few of a run of eight or
-  // more are read with those before them, shifted out for NULs.
-  static std::uint64_t AsciiLetters(const unsigned char* text, std::size_t size) {
-    std::uint64_t letters = 0;
-    std::size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, text + at, 8);
-      letters += AsciiLetters(eight);
-    }
-    if (std::endian::native == std::endian::little && at < size && size >= 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, text + size - 8, 8);
-      return letters + AsciiLetters(eight >> 8 * (8 - (size - at)));
-    }
-    for (; at < size; ++at) letters += static_cast<unsigned>((text[at] | 0x20) - 'a') < 26u;
-    return letters;
-  }
-
   Encoder encoder_;
   std::array<Encoded, kEncodedRoom> encoded_;
   Utf8Decoder decoder_;

@@ -107,6 +107,20 @@ const std::string kSeventy =
 const std::string kEighty =
     "The quick brown fox jumps over the lazy dog and runs far away to hide in the woods";
 
+// Quotes of one line each, from `shortest` characters to `longest`, and the library made of
+// them.
+std::pair<std::string, std::string> LinesOfEveryLength(std::size_t shortest, std::size_t longest) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string input, library;
+  for (std::size_t length = shortest; length <= longest; ++length) {
+    std::string line;
+    for (std::size_t k = 0; k < length; ++k) line += letters[(k * 7 + length) % letters.size()];
+    input += (input.empty() ? "" : "%\n") + line + "\n";
+    library += Quote(static_cast<int>(length - shortest + 1), {line});
+  }
+  return {input, library};
+}
+
 const LayoutCase kLayoutCases[] = {
     {"NumberedInOrder", "one\n%\ntwo\n%\nthree\n",
      Quote(1, {"one"}) + Quote(2, {"two"}) + Quote(3, {"three"})},
@@ -367,6 +381,8 @@ const LayoutCase kLayoutCases[] = {
          "abc\n\t\t\tand a line of its own that is too wide to be kept as it is\n",
      Quote(1, {"x", FlushRight(std::string(29, '-') + Blanks(30) + "abc and"),
                FlushRight("a line of its own that is too wide to be kept as it is")})},
+    // Lines of every length up to the box's, each copied whole.
+    {"LinesOfEveryLength", LinesOfEveryLength(1, 66).first, LinesOfEveryLength(1, 66).second},
     {"IndentedAttributionAsWideAsTheBox",
      "x\n\t\t-- " + kEighty.substr(0, 63) + "\n%\ny\n\t\t-- " + kEighty.substr(0, 64) + "\n",
      Quote(1, {"x", "-- " + kEighty.substr(0, 63)}) +
@@ -568,10 +584,18 @@ TEST_F(MakerTest, QuestionMarksWeighedAgainstEveryLetter) {
     const char* text;  // between two characters the code page lacks
     bool kept;
   } cases[] = {
-      {" abcdefghij klmnopqrst ", true},       {" abcdefghij klmnopqrs ", false},
-      {" abcdefghijklmnopqrst", true},         {"abcdefghijklmnopqrs", false},
-      {"abcdefg hijklmn opqrst", true},        {"ab cd ef gh ij kl mn op qr s", false},
+      {" abcdefghij klmnopqrst ", true},
+      {" abcdefghij klmnopqrs ", false},
+      {" abcdefghijklmnopqrst", true},
+      {"abcdefghijklmnopqrs", false},
+      {"abcdefg hijklmn opqrst", true},
+      {"ab cd ef gh ij kl mn op qr s", false},
       {"ab cd ef gh ij kl mn op qr st", true},
+      // Runs of ASCII across sixteen bytes, and letters that follow the end of a run.
+      {"abcdefghijklmnop qrst", true},
+      {"abcdefghijklmnopq rs", false},
+      {"................................abcdefghijklmnopqrst", true},
+      {"1234567890123456abcdefghijklmnopqrs", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -579,6 +603,51 @@ TEST_F(MakerTest, QuestionMarksWeighedAgainstEveryLetter) {
     EXPECT_EQ(run.status, c.kept ? 0 : 1) << run.err;
     EXPECT_EQ(run.out.find("?" + std::string(c.text) + "?") != std::string::npos, c.kept)
         << run.out;
+  }
+}
+
+// A line mostly of words of "?" leaves out a quote with a character the code page lacks,
+// wherever in the line its marks stand and however long it is.
+TEST_F(MakerTest, LinesOfQuestionMarksFoundAnywhereInTheLine) {
+  const struct {
+    const char* line;
+    bool kept;
+  } cases[] = {
+      {"abcdefghi ?? ??", false},
+      {"abcdefghij ?? ??", false},
+      {"abcdefghijk ?? ??", false},
+      {"abcdefghijklmnop ?? ??", false},
+      {"?? ?? abcdefghijklmnopqrstuvwxyz012", false},
+      {"abcdefghijklmnopqrstuvwxyz ?? ?? ??", false},
+      {"abcdefghijklmnopqrstuvwxyz ?? ab cd", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const RunResult run = Make({}, "kept\n%\n\u4E2D\n" + std::string(c.line) + "\n");
+    EXPECT_EQ(run.status, c.kept ? 0 : 1) << run.err;
+    EXPECT_EQ(run.err.find("left out: mostly written as ?") == std::string::npos, c.kept)
+        << run.err;
+  }
+}
+
+// Letters that follow the end of a run of ASCII, among the bytes read with it, are counted
+// once, with their own run.
+TEST_F(MakerTest, LettersAfterTheEndOfARunCountedOnce) {
+  const struct {
+    const char* text;
+    bool kept;
+  } cases[] = {
+      {"abcdefghi\tjklmnopqrs", false},
+      {"abcdefghij\tklmnopqrst", true},
+      // The final byte of an escape sequence is a letter the sequence drops, but counted.
+      {"abc\x1B[1mdefghijklmnopq", false},
+      {"abc\x1B[1mdefghijklmnopqrs", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const RunResult run = Make({}, "kept\n%\n\u4E2D" + std::string(c.text) + "\u4E2D\n");
+    EXPECT_EQ(run.status, c.kept ? 0 : 1) << run.err;
+    EXPECT_EQ(run.out.find("@0002") != std::string::npos, c.kept) << run.out;
   }
 }
 
@@ -983,6 +1052,18 @@ TEST_F(MakerTest, TheNoteOnAnInputNotInUtf8NamesItsLine) {
     input += "Caf\xE9\n%\nok\n";
     const RunResult run = Make({}, input);
     EXPECT_NE(run.err.find("MAKELST: in.txt is not UTF-8 (line " + std::to_string(before + 1) +
+                           "): it is taken as code page 437"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
+// The same past runs of empty lines that fill whole blocks of the count of line feeds.
+TEST_F(MakerTest, TheNoteOnAnInputNotInUtf8NamesItsLineAfterEmptyLines) {
+  for (const int before : {15, 16, 17, 4080, 4096, 5000}) {
+    SCOPED_TRACE(before);
+    const RunResult run = Make({}, "first\n" + std::string(before, '\n') + "Caf\xE9\n");
+    EXPECT_NE(run.err.find("MAKELST: in.txt is not UTF-8 (line " + std::to_string(before + 2) +
                            "): it is taken as code page 437"),
               std::string::npos)
         << run.err;

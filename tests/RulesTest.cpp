@@ -180,8 +180,8 @@ const QuoteCase kQuoteCases[] = {
      437,
      18,
      false},
-    // Chinese in code page 437: two "?" or more, more than one for every ten letters, leave the quote
-    // out though no line is mostly "?"; one "?" in much English does not, nor a word of "?"
+    // Chinese in code page 437: two "?" or more, more than one for every ten letters, leave the
+    // quote out though no line is mostly "?"; one "?" in much English does not, nor a word of "?"
     // beside more than ten times as many letters.
     {"AWordWrittenAsQuestionMarks",
      "\xE4\xBD\xA0\xE5\xA5\xBD Hello from DOS\n%\nHello\xE4\xBD\xA0\xE5\xA5\xBD from DOS\n%\n"
@@ -310,6 +310,16 @@ const Utf8Case kUtf8Cases[] = {
      true, 0},
     {"OverlongOfFourAfterText", "abcdefghij\xF0\x80\x80\x80", false, 13},
     {"SurrogateAfterText", "abcdefghijk\xED\xBF\xBFz", false, 13},
+    // Where the ASCII before a sequence ends, sixteen bytes at a time, and in the last few.
+    {"LoneContinuationAtTheSixteenthByte", "123456789012345\x80", false, 15},
+    {"LoneContinuationAfterSixteenBytes", "1234567890123456\x80", false, 16},
+    {"LeadByteBeforeALetterAfterSeventeenBytes", "12345678901234567\xC3(", false, 18},
+    {"LoneContinuationAfterThirtyTwoBytes", "12345678901234567890123456789012\x80", false, 32},
+    {"SequencesAcrossSixteenBytes",
+     "123456789012345\xE2\x94\x8C"
+     "abcdefghijklm\xC3\xA9"
+     "0123456789abcdef\xF0\x9F\x99\x82z",
+     true, 0},
 };
 
 TEST(Utf8Test, OneRuleInBlocksOfAnySize) {
@@ -328,6 +338,37 @@ TEST(Utf8Test, OneRuleInBlocksOfAnySize) {
       EXPECT_EQ(pieces.Holds(), c.utf8) << "in blocks of " << block;
     }
   }
+}
+
+// A sequence decoded at once is what the rules a byte at a time make of the same bytes: every
+// lead byte, every byte after it, and the bytes at the edges of each range after those, cut
+// short at every length.
+TEST(Utf8Test, SequencesDecodedAtOnceByTheSameRules) {
+  const unsigned char edges[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+  int differences = 0;
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+    for (unsigned second = 0; second <= 0xFF; ++second)
+      for (const unsigned char third : edges)
+        for (const unsigned char fourth : edges) {
+          const unsigned char bytes[] = {static_cast<unsigned char>(lead),
+                                         static_cast<unsigned char>(second), third, fourth};
+          for (std::size_t size = 1; size <= sizeof bytes; ++size) {
+            Utf8Decoder decoder;
+            std::int32_t expected = Utf8Decoder::kMore;
+            std::size_t length = 0;
+            while (expected == Utf8Decoder::kMore && length < size)
+              expected = decoder.Feed(bytes[length++]);
+            std::uint32_t codePoint = 0;
+            const int got = DecodeUtf8(bytes, bytes + size, codePoint);
+            const bool same = expected >= 0 ? got == static_cast<int>(length) &&
+                                                  codePoint == static_cast<std::uint32_t>(expected)
+                                            : got == 0;
+            if (!same && ++differences <= 5)
+              ADD_FAILURE() << std::hex << lead << " " << second << " " << int{third} << " "
+                            << int{fourth} << ", " << size << " bytes: " << got;
+          }
+        }
+  EXPECT_EQ(differences, 0);
 }
 
 // ---- The reasons a quote is left out, as the line of a quote and the summary give them.
