@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "library/Utf8.h"
+#include "platform/ByteMasks.h"
 
 namespace {
 
@@ -206,29 +207,12 @@ void EncodingGuess::Start(const CodePage& page) {
   line_ = 1;
 }
 
-namespace {
-
-// The place of the first byte beyond ASCII from `from` on, or `size`: eight bytes at a time.
-std::size_t FindHigh(const char* bytes, std::size_t from, std::size_t size) {
-  std::size_t k = from;
-  for (; k + 8 <= size; k += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, bytes + k, 8);
-    if ((eight & 0x8080808080808080u) != 0) break;
-  }
-  while (k < size && static_cast<unsigned char>(bytes[k]) < 0x80) ++k;
-  return k;
-}
-
-}  // namespace
-
 // Words of ASCII alone count for nothing: a run of them only moves the line on and leaves
 // the start of the last word, which a byte beyond ASCII may yet join.
 std::size_t EncodingGuess::PassAscii(const char* bytes, std::size_t from, std::size_t size) {
-  const std::size_t end = FindHigh(bytes, from, size);
-  for (const char* lf = bytes + from;
-       (lf = static_cast<const char*>(std::memchr(lf, '\n', bytes + end - lf))) != nullptr; ++lf)
-    ++line_;
+  const std::size_t end =
+      Utf8Test::AsciiEnd(reinterpret_cast<const unsigned char*>(bytes), from, size);
+  line_ += byte_masks::CountEqual(bytes + from, end - from, '\n');
   std::size_t start = end;
   while (start > from && !IsBlank(static_cast<unsigned char>(bytes[start - 1]))) --start;
   if (start > from) wordSize_ = 0;

@@ -123,7 +123,6 @@ class Utf8Test {
   // Whether it has any byte that is not ASCII.
   bool High() const { return high_; }
 
- private:
   // Where the ASCII from `k` on ends, found sixteen bytes at a time where SSE2 is there, else
   // eight: the lowest top bit set is the first byte above ASCII. The last few bytes are read
   // with those before them.
@@ -155,6 +154,7 @@ class Utf8Test {
     return size;
   }
 
+ private:
   Utf8Decoder decoder_;
   bool failed_ = false;
   bool high_ = false;

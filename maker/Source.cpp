@@ -4,10 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "library/Encoder.h"
 #include "library/EncodingGuess.h"
 #include "library/Text.h"
@@ -30,30 +26,6 @@ bool IsFortuneIndex(const char* name, FileHandle file) {
   const bool index = got == 4 && version[0] == 0 && version[1] == 0 && version[2] == 0 &&
                      (version[3] == 1 || version[3] == 2);
   return Rewind(file) && index;
-}
-
-std::uint64_t CountLineFeeds(const char* text, std::size_t size) {
-  std::uint64_t count = 0;
-  std::size_t k = 0;
-#if defined(__SSE2__)
-  // Each byte of `feeds` counts the line feeds in its column of up to 255 blocks of sixteen,
-  // which are then summed.
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  while (k + 16 <= size) {
-    __m128i feeds = _mm_setzero_si128();
-    for (int blocks = 0; blocks < 255 && k + 16 <= size; ++blocks, k += 16) {
-      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
-      feeds = _mm_sub_epi8(feeds, _mm_cmpeq_epi8(sixteen, lineFeed));
-    }
-    const __m128i sums = _mm_sad_epu8(feeds, _mm_setzero_si128());
-    count += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
-             static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
-  }
-#else
-  for (; k + byte_masks::kWindow <= size; k += byte_masks::kWindow)
-    count += byte_masks::CountBits(byte_masks::Window(text + k).Equal('\n'));
-#endif
-  return count + static_cast<std::uint64_t>(std::count(text + k, text + size, '\n'));
 }
 
 }  // namespace
@@ -264,7 +236,7 @@ bool InputSource::CheckUtf8(const CodePage* page, std::uint64_t& line, bool& hig
     std::size_t bad = got;
     const bool utf8 = test.Feed(chunk_.data(), got, bad);
     if (page != nullptr) lack.Feed(chunk_.data(), got);
-    line += CountLineFeeds(chunk_.data(), bad);
+    line += byte_masks::CountEqual(chunk_.data(), bad, '\n');
     if (!utf8) break;
   }
   if (reader_.ReadFailed()) {

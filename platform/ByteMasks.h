@@ -29,6 +29,28 @@ constexpr std::uint64_t Low(std::size_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
+// How many of the `size` bytes at `text` are `c`: sixteen at a time where SSE2 is there, each
+// byte of a sum counting its column of up to 255 of them before the sums are added up.
+inline std::uint64_t CountEqual(const char* text, std::size_t size, char c) {
+  std::uint64_t count = 0;
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  while (size - k >= 16) {
+    __m128i found = _mm_setzero_si128();
+    for (int blocks = 0; blocks < 255 && size - k >= 16; ++blocks, k += 16) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+      found = _mm_sub_epi8(found, _mm_cmpeq_epi8(sixteen, wanted));
+    }
+    const __m128i sums = _mm_sad_epu8(found, _mm_setzero_si128());
+    count += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::uint64_t>(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; k < size; ++k) count += text[k] == c;
+  return count;
+}
+
 #if defined(__SSE2__)
 
 class Window {

@@ -361,6 +361,18 @@ TEST_F(CheckerTest, TheWordShownStartsAfterABlankThatOpensAPiece) {
       << run.out.substr(0, 2000);
 }
 
+// The line of the word shown counts every line before it, the empty line that follows a word
+// beyond ASCII too.
+TEST_F(CheckerTest, TheWordShownIsOnItsLineAfterEmptyLines) {
+  WriteLibrary(
+      "@0001\ncaf\x82\n\nCaf\xE9 cr\xE8me, it\x92s \x93"
+      "fine\x94 na\xEFve\n~\n");
+  const RunResult run = Check();
+  EXPECT_NE(run.out.find("ZK-QUOTE.LST:4: warning: the library reads as windows-1252"),
+            std::string::npos)
+      << run.out;
+}
+
 // Every number there is: the rotation runs through all of them and none is left out.
 TEST_F(CheckerTest, AFullLibraryHasEveryQuoteInItsRotation) {
   std::string library;
