@@ -167,6 +167,41 @@ TEST(BlockScanTest, EverySearchWidthFindsWhatTheRulesFindFromAnyStart) {
   }
 }
 
+// The data a search is given ends where a block of the file does, and the bytes that follow
+// in memory are no part of it: a CR at its end is one that no LF follows, though an LF stands
+// just after it. The number cut by that CR in the last window that each way of searching
+// reads: the search of pairs, dense enough at that window for the test of all four bytes to
+// follow; that test, after as many windows of lone CRs as make each window's exact
+// candidates follow there.
+TEST(BlockScanTest, EverySearchWidthLooksAtNoBytePastTheEnd) {
+  std::vector<std::string> befores;
+  for (const std::size_t pairs : {64, 100}) {
+    befores.push_back(Repeated("x00", pairs));
+    for (std::size_t crs = 12; crs <= 20; ++crs)
+      befores.push_back(Repeated("x00", pairs) + Repeated(std::string(63, 'x') + "\r", crs));
+  }
+  alignas(64) static char line[64 * 32];
+  for (std::size_t f = 0; f < CandidateFinderCount(); ++f) {
+    const CandidateFinder& finder = CandidateFinderAt(f);
+    for (std::size_t start = 0; start < 64; ++start) {
+      for (const std::string& before : befores) {
+        for (const char* tail : {"0\r", "00\r", "004\r"}) {
+          for (std::size_t offset = 0; offset <= 140; ++offset) {
+            const std::string input = before + std::string(offset, 'x') + tail;
+            std::fill(line, line + sizeof line, '\n');
+            std::copy(input.begin(), input.end(), line + start);
+            const char* from = line + start;
+            const char* found = finder.find(from, from + input.size(), "0042");
+            ASSERT_EQ(found != nullptr ? found - from : -1, WhereBytesMayBegin(input, "0042"))
+                << finder.name << " from byte " << start << " of a line, " << before.size() << " + "
+                << offset << " bytes before the tail";
+          }
+        }
+      }
+    }
+  }
+}
+
 // Every way of making the masks that the processor has, the narrow one that processors without
 // AVX-512 and the Windows programs use among them, marks each byte as the byte is.
 TEST(BlockScanTest, EveryMaskMakerMarksEachByteAsItIs) {
