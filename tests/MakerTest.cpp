@@ -642,6 +642,13 @@ TEST_F(MakerTest, LettersAfterTheEndOfARunCountedOnce) {
       // The final byte of an escape sequence is a letter the sequence drops, but counted.
       {"abc\x1B[1mdefghijklmnopq", false},
       {"abc\x1B[1mdefghijklmnopqrs", true},
+      // Past a whole block of sixteen, the end of a run among the last bytes of the line.
+      {"defghijklmnopqrsab\tc", false},
+      {"defghijklmnopqrsab\tcd", true},
+      // Brackets and braces are no letters, whichever block they fall in.
+      {"[abcdefghijklmnopqrs]", false},
+      {"{abcdefghijklmnopqrs}", false},
+      {"[abcdefghijklmnopqrst]", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
