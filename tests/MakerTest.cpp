@@ -251,6 +251,13 @@ const LayoutCase kLayoutCases[] = {
      "\t\t-- Arthur C. Clarke rivisitato dal Zuse, 1998\n",
      Quote(1, {"Ogni baco sufficientemente avanzato e' indistinguibile da", "Windows 98.",
                FlushRight("-- Arthur C. Clarke rivisitato dal Zuse, 1998")})},
+    // Twelve words and thirteen leave as many columns empty as thirteen and twelve: of breaks
+    // that cost the same, the one found first stays, and the first line is the shorter.
+    {"BreaksOfEqualCostTakeTheShorterFirstLine",
+     "Nine bold cats walk down this long road when rain hits many tall gray oaks near some deep "
+     "cold lake that fish ever left from very well\n",
+     Quote(1, {"Nine bold cats walk down this long road when rain hits many",
+               "tall gray oaks near some deep cold lake that fish ever left from", "very well"})},
     // Text ends a column short of the box, one blank before the border: a line of 67 is
     // filled anew.
     {"TextEndsAColumnShortOfTheBorder",
