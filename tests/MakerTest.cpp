@@ -251,6 +251,13 @@ const LayoutCase kLayoutCases[] = {
      "\t\t-- Arthur C. Clarke rivisitato dal Zuse, 1998\n",
      Quote(1, {"Ogni baco sufficientemente avanzato e' indistinguibile da", "Windows 98.",
                FlushRight("-- Arthur C. Clarke rivisitato dal Zuse, 1998")})},
+    // Twelve words and thirteen leave as many columns empty as thirteen and twelve: of breaks
+    // that cost the same, the one found first stays, and the first line is the shorter.
+    {"BreaksOfEqualCostTakeTheShorterFirstLine",
+     "Nine bold cats walk down this long road when rain hits many tall gray oaks near some deep "
+     "cold lake that fish ever left from very well\n",
+     Quote(1, {"Nine bold cats walk down this long road when rain hits many",
+               "tall gray oaks near some deep cold lake that fish ever left from", "very well"})},
     // Text ends a column short of the box, one blank before the border: a line of 67 is
     // filled anew.
     {"TextEndsAColumnShortOfTheBorder",
@@ -642,6 +649,13 @@ TEST_F(MakerTest, LettersAfterTheEndOfARunCountedOnce) {
       // The final byte of an escape sequence is a letter the sequence drops, but counted.
       {"abc\x1B[1mdefghijklmnopq", false},
       {"abc\x1B[1mdefghijklmnopqrs", true},
+      // Past a whole block of sixteen, the end of a run among the last bytes of the line.
+      {"defghijklmnopqrsab\tc", false},
+      {"defghijklmnopqrsab\tcd", true},
+      // Brackets and braces are no letters, whichever block they fall in.
+      {"[abcdefghijklmnopqrs]", false},
+      {"{abcdefghijklmnopqrs}", false},
+      {"[abcdefghijklmnopqrst]", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
