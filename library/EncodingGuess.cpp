@@ -93,6 +93,7 @@ enum class Script : std::uint8_t { kNone, kLatin, kGreek, kCyrillic, kHebrew };
 struct Character {
   Kind kind = Kind::kNone;
   Script script = Script::kNone;
+  bool sign = false;
 };
 
 Character Classify(std::uint32_t c) {
@@ -135,11 +136,13 @@ std::uint32_t CharacterIn(const ByteEncoding& encoding, unsigned char byte) {
 // A byte's class packed in one byte: its kind, its script, and whether it is the apostrophe.
 constexpr unsigned kScriptShift = 3;
 constexpr std::uint8_t kApostrophe = 0x40;
+constexpr std::uint8_t kSign = 0x80;  // a letter that reads well in no word
 static_assert(static_cast<unsigned>(Kind::kOther) < 8 &&
               static_cast<unsigned>(Script::kHebrew) < 8);
 
 // Code page 437 and its kin hold a few Greek letters among their signs for mathematics: there
-// they are signs. Only an encoding that has the Greek alphabet writes Greek words.
+// they are letters of another script beside the Latin ones, but no word of theirs reads well.
+// Only an encoding that has the Greek alphabet writes Greek words.
 bool WritesGreek(const ByteEncoding& encoding) {
   constexpr int kAlphabet = 24;
   int letters = 0;
@@ -150,15 +153,16 @@ bool WritesGreek(const ByteEncoding& encoding) {
 
 std::uint8_t ClassOf(const ByteEncoding& encoding, unsigned char byte, bool greek) {
   const std::uint32_t c = CharacterIn(encoding, byte);
-  Character character = Classify(c);
-  if (character.script == Script::kGreek && !greek) character = {Kind::kSymbol, Script::kNone};
+  const Character character = Classify(c);
+  const bool sign = character.script == Script::kGreek && !greek;
   return static_cast<std::uint8_t>(static_cast<unsigned>(character.kind) |
                                    static_cast<unsigned>(character.script) << kScriptShift |
-                                   (c == 0x2019 ? kApostrophe : 0u));
+                                   (c == 0x2019 ? kApostrophe : 0u) | (sign ? kSign : 0u));
 }
 
 Character Unpack(std::uint8_t packed) {
-  return {static_cast<Kind>(packed & 7u), static_cast<Script>(packed >> kScriptShift & 7u)};
+  return {static_cast<Kind>(packed & 7u), static_cast<Script>(packed >> kScriptShift & 7u),
+          (packed & kSign) != 0};
 }
 
 bool IsBlank(unsigned char byte) {
@@ -282,7 +286,7 @@ int EncodingGuess::Score(std::size_t candidate) const {
       case Kind::kLower:
       case Kind::kUpper:
       case Kind::kUncased:
-        score += 1;
+        score += c.sign ? 0 : 1;
         for (const Character* next : {&before, &after})
           if (IsLetter(*next) && next->script != c.script) score -= 4;
         if (c.kind == Kind::kUpper && before.kind == Kind::kLower) score -= 3;

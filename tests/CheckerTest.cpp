@@ -194,6 +194,24 @@ const FindingCase kFindingCases[] = {
        "the library reads as windows-1252, not as code page 437: callers see \"Caf\u0398\" for "
        "\"Caf\u00E9\"; MAKELST --from lst --encoding CP1252 ZK-QUOTE.LST -o ZK-QUOTE.LST "
        "converts it"}}},
+    // Russian saved as "ANSI" on a Russian Windows, or in code page 866, on a board of code
+    // page 437, whose few Greek letters among its signs read no better than the rest.
+    {"Windows1251",
+     "@0001\n\xC0\xEF\xEF\xE5\xF2\xE8\xF2 \xEF\xF0\xE8\xF5\xEE\xE4\xE8\xF2 \xE2\xEE "
+     "\xE2\xF0\xE5\xEC\xFF \xE5\xE4\xFB.\n~\n@0002\n\xD2\xE8\xF8\xE5 \xE5\xE4\xE5\xF8\xFC - "
+     "\xE4\xE0\xEB\xFC\xF8\xE5 \xE1\xF3\xE4\xE5\xF8\xFC.\n~\n",
+     {{2,
+       "the library reads as windows-1251, not as code page 437: callers see "
+       "\"\u2514\u2229\u2229\u03C3\u2265\u03A6\u2265\" for \"\u0410\u043F\u043F\u0435\u0442\u0438"
+       "\u0442\"; MAKELST --from lst --encoding CP1251"}}},
+    {"CodePage866",
+     "@0001\n\x80\xAF\xAF\xA5\xE2\xA8\xE2 \xAF\xE0\xA8\xE5\xAE\xA4\xA8\xE2 \xA2\xAE "
+     "\xA2\xE0\xA5\xAC\xEF \xA5\xA4\xEB.\n~\n@0002\n\x92\xA8\xE8\xA5 \xA5\xA4\xA5\xE8\xEC - "
+     "\xA4\xA0\xAB\xEC\xE8\xA5 \xA1\xE3\xA4\xA5\xE8\xEC.\n~\n",
+     {{2,
+       "the library reads as code page 866, not as code page 437: callers see "
+       "\"\u00C7\u00BB\u00BB\u00D1\u0393\u00BF\u0393\" for \"\u0410\u043F\u043F\u0435\u0442\u0438"
+       "\u0442\"; if callers see code page 866, check it with CHECKLST --codepage 866"}}},
     {"Windows1252TwoWordsAreNotEnough", "@0001\nCaf\xE9 it\x92s\n~\n", {}},
     {"Windows1252ThreeWordsOfSevenAreNotEnough",
      "@0001\nCaf\xE9 it\x92s na\xEFve Caf\x82 cr\x8Ame na\x8Bve caf\x82\n~\n",
