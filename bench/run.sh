@@ -25,8 +25,8 @@
 #              each flushed and renamed, and the directory flushed after it (wall time, on
 #              the disk)
 #   nothing due  at most 1.3 times the empty program (CPU time)
-# Every row says whether it meets its targets, and which it misses; the script ends with status 1
-# when one misses.
+# Every row says whether it meets its targets, and which it misses, and the last lines name the
+# rows that miss; the script ends with status 1 when one misses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
@@ -58,6 +58,7 @@ work=$(mktemp -d)
 disk=$(mktemp -d "$PWD/build-bench/due.XXXXXX")
 trap 'rm -rf "$work" "$disk"' EXIT
 missed=0
+misses=()
 
 # A state file for quote 9998 with a month that never comes: due, and 9999 is wanted.
 state="printf '@9998\\0\\0\\0\\0\\1\\0' > $work/data/ZK-BBS.DAT"
@@ -126,7 +127,7 @@ row() { # FILE PROGRAM TIME USER CAT WC GREP ICONV CHECKS...
     target+="$ref<=$limit "
     verdict "$value" "$limit" || short+="${short:+, }$ref"
   done
-  [ -z "$short" ] || { result="MISSES ($short)"; missed=1; }
+  [ -z "$short" ] || { result="MISSES ($short)"; missed=1; misses+=("$program on $file ($short)"); }
   awk -v f="$file" -v p="$program" -v t="$t" -v u="$u" -v c="$c" -v w="$w" -v g="$g" \
     -v i="$i" -v target="$target" -v r="$result" 'BEGIN {
     printf "%-15s %-9s %8.1fms %8.1fms %6.2f %6.2f %6.2f %6.2f   %-20s %s\n", f, p, t * 1000,
@@ -193,6 +194,7 @@ for p in zk:ZK-BBS ck:CHECKLST mk:MAKELST; do
     result=ok
   else
     missed=1
+    misses+=("${p#*:} memory")
   fi
   awk -v n="${p#*:}" -v s="$small" -v l="$large" -v r="$result" 'BEGIN {
     printf "%-10s %8.2f MiB %8.2f MiB   %s\n", n, s / 1024, l / 1024, r }'
@@ -225,9 +227,17 @@ for r in "due, wall on the disk:$due:$least:1.3:s" "nothing due, CPU:$quiet:$emp
   IFS=: read -r name mine base limit unit <<<"$r"
   result=ok
   verdict "$(awk -v a="$mine" -v b="$base" 'BEGIN { print a / b }')" "$limit" ||
-    { result=MISSES; missed=1; }
+    { result=MISSES; missed=1; misses+=("the ${name%%,*} run"); }
   awk -v n="$name" -v a="$mine" -v b="$base" -v l="$limit" -v u="$unit" -v r="$result" 'BEGIN {
     f = u == "s" ? 1000 : 1
     printf "%-28s %8.3fms %8.3fms %6.2fx   <=%-6s %s\n", n, a * f, b * f, a / b, l, r }'
 done
+echo
+if [ ${#misses[@]} -eq 0 ]; then
+  echo "Every row meets its targets."
+else
+  [ ${#misses[@]} -eq 1 ] && echo "1 row misses its targets:" ||
+    echo "${#misses[@]} rows miss their targets:"
+  printf '  %s\n' "${misses[@]}"
+fi
 exit "$missed"
