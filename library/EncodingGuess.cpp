@@ -133,10 +133,11 @@ std::uint32_t CharacterIn(const ByteEncoding& encoding, unsigned char byte) {
   return c != 0 ? c : 0xFFFD;
 }
 
-// A byte's class packed in one byte: its kind, its script, and whether it is the apostrophe.
+// A byte's class packed in one byte: its kind, its script, whether it is the apostrophe, and
+// whether it is a letter that reads well in no word.
 constexpr unsigned kScriptShift = 3;
 constexpr std::uint8_t kApostrophe = 0x40;
-constexpr std::uint8_t kSign = 0x80;  // a letter that reads well in no word
+constexpr std::uint8_t kSign = 0x80;
 static_assert(static_cast<unsigned>(Kind::kOther) < 8 &&
               static_cast<unsigned>(Script::kHebrew) < 8);
 
