@@ -1,7 +1,7 @@
 // MAKELST on any input: the first byte picks the input format and the options (a code page
 // among them), the rest is the input. Whatever it holds, the library that comes out of a fortune
 // file or a list is one in which the checker finds nothing at all, but for a line mostly of the
-// input's own "?" and the encoding that an input not in UTF-8 reads better in. An old library
+// input's own "?" and an encoding that the text reads better in. An old library
 // numbered anew keeps its text, and with it what the checker finds there; but the rotation reaches
 // every quote where no line is cut into pieces, and numbering it anew once more changes no byte.
 
@@ -12,7 +12,6 @@
 
 #include "checker/CodePageText.h"
 #include "checker/LibraryCheck.h"
-#include "library/Utf8.h"
 #include "maker/Maker.h"
 #include "platform/Diagnostics.h"
 #include "tests/fuzz/Require.h"
@@ -55,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ownMarks = std::count(text.begin(), text.end(), '?') >= 2;
     const std::uint64_t marks = ownMarks ? check.Total(FindingKind::kQuestionMarks) : 0;
     // An input that is not UTF-8 is taken as the code page, as the note on it says, naming the
-    // encoding that reads it better: the checker may name that encoding too.
-    Utf8Test utf8;
-    const bool taken = !utf8.Feed(text.data(), text.size()) || !utf8.Holds();
-    const std::uint64_t named = taken ? check.Total(FindingKind::kEncoding) : 0;
+    // encoding that reads it better: the checker may name that encoding too. So it may for text
+    // in UTF-8 whose words look like a misreading ("ÚśŹ", small letters between capitals, in
+    // three words), as it has only the library's bytes to go by.
+    const std::uint64_t named = check.Total(FindingKind::kEncoding);
     if (options.maxLines <= 18) Require(check.FindingTotal() == marks + named);
     Require(check.Last() == result.written);
     return 0;
