@@ -248,7 +248,8 @@ void LibraryCheck::ReadPiece(const char* piece, long length, Line& line) {
   if (length >= 4) {
     digits = (digit(line[1]) & digit(line[2]) & digit(line[3])) != 0;
     // line[4] is the byte that ends a line of four
-    number4 = digits && (static_cast<unsigned>(length >= 5) & digit(line[4])) != 0;
+    number4 =
+        (static_cast<unsigned>(digits) & static_cast<unsigned>(length >= 5) & digit(line[4])) != 0;
     number = number4 ? ((line[1] - '0') * 1000 + (line[2] - '0') * 100 + (line[3] - '0') * 10 +
                         (line[4] - '0'))
                      : 0;

@@ -43,6 +43,12 @@ using byte_masks::Low;
 
 inline constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 
+// Low() with no branch, which the compiler makes of the choice there: for masks whose count
+// is at random under or over 64.
+inline std::uint64_t LowOf(std::size_t count) {
+  return ((std::uint64_t{1} << (count & 63)) - 1) | (std::uint64_t{0} - (count >= 64));
+}
+
 inline int LastBit(std::uint64_t bits) {
   return 63 - __builtin_clzll(bits);
 }
@@ -63,9 +69,15 @@ struct CountedByInstruction {
 };
 #endif
 
+// Per batch of windows, a first pass with no branch on what a window holds lists the bits of
+// every window that may make a line not plain, with the counts at each window's start; a
+// second pass hands the lines of those bits to the taker one after the other. A branch per
+// window on whether it holds such a line would be guessed wrong in a third of the windows
+// of a library of many headers.
 template <typename Counted, typename Take>
 [[gnu::always_inline]] inline PlainLines Count(const char* from, const char* end, Take& take) {
   constexpr auto kPiece = static_cast<std::ptrdiff_t>(kPieceSize);
+  constexpr std::size_t kStored = 2;  // bits of a window listed with no branch on how many
   PlainLines run;
   const char* lineStart = from;
   // Where the second character of the next piece of the line at hand stands, once the line
@@ -75,120 +87,161 @@ template <typename Counted, typename Take>
   bool crAtEnd = false;           // the window before ended in a CR
   const char* takenUntil = from;  // the end of the last line the taker took
   WindowMasks batch[kMaskedWindows];
-  std::size_t batchWindows = 0;
-  std::size_t batchUsed = 0;   // the windows taken from the batch before the next is made
-  const char* batchAt = from;  // none made yet, as none may be taken
-  for (const char* at = from; at < end; at += kWindow) {
+  // What the second pass needs of each window: the counts before it, the pieces the line at
+  // hand adds where it ends in it, its lone CRs and where the line at hand started.
+  struct Passed {
+    std::uint64_t lines;
+    std::uint64_t pieces;
+    std::uint64_t morePieces;
+    std::uint64_t loneCrs;
+    const char* lineStart;
+  } passed[kMaskedWindows];
+  // The odd bits, as the number of bits from the batch's start.
+  std::uint16_t odds[kMaskedWindows * kWindow + kStored];
+  for (const char* at = from; at < end;) {
     const auto left = static_cast<std::size_t>(end - at);
-    const std::size_t count = left < kWindow ? left : kWindow;
-    // '0' to '9' and '@', and the few between, which a plain line seldom starts with, are
-    // the marks.
-    WindowMasks masks;
-    const WindowMasks* next = nullptr;  // the masks of the next window, where they are made
-    if (count == kWindow) {
-      std::size_t k = static_cast<std::size_t>(at - batchAt) / kWindow;
-      if (k >= batchUsed) {
-        // The last window of a batch is made again as the first of the next, so that every
-        // whole window but the last has the masks of the one after it at hand.
-        const std::size_t whole = left / kWindow;
-        batchWindows = std::min(kMaskedWindows, whole);
-        batchUsed = batchWindows == whole ? batchWindows : batchWindows - 1;
-        MakeWindowMasks(at, batchWindows, '0', '@', batch);
-        batchAt = at;
-        k = 0;
-      }
-      masks = batch[k];
-      if (k + 1 < batchWindows) next = &batch[k + 1];
+    std::size_t windows;         // the windows whose masks are made
+    std::size_t used;            // those counted: the last is made again in the next batch
+    std::size_t last = kWindow;  // the bytes of the last window counted
+    if (left >= kWindow) {
+      // The last window of a batch is made again as the first of the next, so that every
+      // whole window but the last has the masks of the one after it at hand.
+      const std::size_t whole = left / kWindow;
+      windows = std::min(kMaskedWindows, whole);
+      used = windows == whole ? windows : windows - 1;
+      // '0' to '9' and '@', and the few between, which a plain line seldom starts with, are
+      // the marks.
+      MakeWindowMasks(at, windows, '0', '@', batch);
     } else {  // the last bytes, copied so that nothing past `end` is read
       char tail[kWindow] = {};
-      std::memcpy(tail, at, count);
+      std::memcpy(tail, at, left);
       const byte_masks::Window window(tail);
-      masks = {window.Equal('\n'), window.Equal('\r'), window.Within('0', '@'), 0};
-    }
-    const std::uint64_t valid = Low(count);
-    const std::uint64_t lfs = masks.lfs & valid;
-    const std::uint64_t crs = masks.crs & valid;
-    const std::uint64_t marks = masks.marks & valid;
-
-    // The line at hand goes on to the first LF, or through the window. Where it is longer
-    // than a piece, the second character of each further piece may make it match.
-    const std::size_t firstLf = lfs != 0 ? static_cast<std::size_t>(__builtin_ctzll(lfs)) : count;
-    std::uint64_t seconds = lfs << 2 | before >> 62;
-    for (; nextSecond < at + firstLf; nextSecond += kPiece)
-      seconds |= std::uint64_t{1} << (nextSecond - at);
-    // The pieces the line at hand adds to one, counted when it ends here and is passed.
-    std::uint64_t morePieces = 0;
-    if (lfs != 0 && at + firstLf - lineStart >= kPiece) {
-      std::ptrdiff_t length = at + firstLf - lineStart;
-      const bool crBefore = firstLf > 0 ? ((crs >> (firstLf - 1)) & 1) != 0 : crAtEnd;
-      if (length > 0 && crBefore) --length;
-      morePieces = static_cast<std::uint64_t>(length / kPiece);
+      const std::uint64_t lfs = window.Equal('\n');
+      batch[0] = {lfs, window.Equal('\r'), window.Within('0', '@'), Counted::Bits(lfs)};
+      windows = used = 1;
+      last = left;
     }
 
-    const std::uint64_t starts = lfs << 1 | before >> 63;
-    std::uint64_t loneCrs = crs & ~(lfs >> 1) & ~kTop;  // a CR that no LF follows
-    if (crAtEnd && (lfs & 1) == 0) loneCrs |= 1;
-    std::uint64_t odd = (marks & (starts | seconds)) | loneCrs;
-    odd &= ~Low(takenUntil > at ? static_cast<std::size_t>(takenUntil - at) : 0);
+    std::size_t oddCount = 0;
+    for (std::size_t k = 0; k < used; ++k) {
+      const char* const window = at + k * kWindow;
+      const WindowMasks& masks = batch[k];
+      // The line at hand goes on to the first LF, or through the window. Where it is longer
+      // than a piece, the second character of each further piece may make it match. (Past
+      // the end of the last bytes there is neither a mark nor an LF.)
+      const std::size_t firstLf =
+          masks.lfs != 0 ? static_cast<std::size_t>(__builtin_ctzll(masks.lfs)) : kWindow;
+      std::uint64_t seconds = masks.lfs << 2 | before >> 62;
+      for (; nextSecond < window + firstLf; nextSecond += kPiece)
+        seconds |= std::uint64_t{1} << (nextSecond - window);
+      // The pieces the line at hand adds to one, counted when it ends here and is passed.
+      std::uint64_t morePieces = 0;
+      if (masks.lfs != 0 && window + firstLf - lineStart >= kPiece) {
+        std::ptrdiff_t length = window + firstLf - lineStart;
+        const bool crBefore = firstLf > 0 ? ((masks.crs >> (firstLf - 1)) & 1) != 0 : crAtEnd;
+        if (length > 0 && crBefore) --length;
+        morePieces = static_cast<std::uint64_t>(length / kPiece);
+      }
+      const std::uint64_t starts = masks.lfs << 1 | before >> 63;
+      std::uint64_t loneCrs = masks.crs & ~(masks.lfs >> 1) & ~kTop;  // a CR no LF follows
+      if (crAtEnd && (masks.lfs & 1) == 0) loneCrs |= 1;
+      std::uint64_t odd = (masks.marks & (starts | seconds)) | loneCrs;
+      // The second character of a line whose first is listed is never looked at: the line
+      // is taken whole or the count stops at it.
+      odd &= ~((odd & starts) << 1);
+      passed[k] = {run.lines, run.pieces, morePieces, loneCrs, lineStart};
+
+      const auto base = static_cast<std::uint16_t>(k * kWindow);
+      std::uint64_t bits = odd;
+      for (std::size_t n = 0; n < kStored; ++n) {
+        odds[oddCount + n] = static_cast<std::uint16_t>(base + __builtin_ctzll(bits | kTop));
+        bits &= bits - 1;
+      }
+      const std::size_t oddBits = Counted::Bits(odd);
+      for (std::size_t n = kStored; n < oddBits; ++n) {
+        odds[oddCount + n] = static_cast<std::uint16_t>(base + __builtin_ctzll(bits));
+        bits &= bits - 1;
+      }
+      oddCount += oddBits;
+
+      run.lines += masks.lineEnds;
+      run.pieces += morePieces;
+      if (masks.lfs != 0) {
+        lineStart = window + LastBit(masks.lfs) + 1;
+        nextSecond = lineStart + kPiece + 1;
+      }
+      before = masks.lfs;
+      crAtEnd = (masks.crs & kTop) != 0;
+    }
+
     // Each line that is not plain goes to the taker, which may count it as passed, as long
     // as it is shorter than a piece and holds no lone CR. One that ends in a later window is
     // looked at byte by byte.
-    const char* oddStart = nullptr;
-    while (odd != 0) {
-      const auto first = static_cast<std::size_t>(__builtin_ctzll(odd));
-      const std::uint64_t ended = lfs & Low(first);
-      oddStart = ended != 0 ? at + LastBit(ended) + 1 : lineStart;
-      if constexpr (!Take::Takes()) break;
-      const std::uint64_t after = lfs & ~Low(first);
-      const char* lf;
-      if (after != 0) {
-        lf = at + __builtin_ctzll(after);
-        if ((loneCrs & Low(static_cast<std::size_t>(lf - at))) != 0 || lf - oddStart >= kPiece)
-          break;
-      } else if (next != nullptr && next->lfs != 0 &&
-                 at + kWindow + __builtin_ctzll(next->lfs) - oddStart < kPiece) {
-        // It ends in the next window: a CR in it is a lone one unless an LF follows.
-        const auto inNext = static_cast<std::size_t>(__builtin_ctzll(next->lfs));
-        lf = at + kWindow + inNext;
-        const std::uint64_t crsNext = next->crs & Low(inNext);
-        const std::size_t from = oddStart > at ? static_cast<std::size_t>(oddStart - at) : 0;
-        if ((loneCrs & ~Low(from)) != 0 || ((crs & kTop) != 0 && (next->lfs & 1) == 0) ||
-            (crsNext != 0 && crsNext != std::uint64_t{1} << (inNext - 1)))
-          break;
-      } else {
-        const char* const windowEnd = at + count;
-        const char* const limit = std::min(end, oddStart + kPiece);
-        if (limit <= windowEnd) break;
-        lf = static_cast<const char*>(
-            std::memchr(windowEnd, '\n', static_cast<std::size_t>(limit - windowEnd)));
-        if (lf == nullptr) break;
-        const char* cr = static_cast<const char*>(
-            std::memchr(oddStart, '\r', static_cast<std::size_t>(lf - oddStart)));
-        if (cr != nullptr && cr != lf - 1) break;
+    for (std::size_t n = 0; n < oddCount; ++n) {
+      const std::size_t k = odds[n] / kWindow;
+      const auto first = static_cast<std::size_t>(odds[n] % kWindow);
+      const char* const window = at + k * kWindow;
+      if (window + first < takenUntil) continue;
+      const std::uint64_t lfs = batch[k].lfs;
+      const std::uint64_t ended = lfs & LowOf(first);
+      const char* const oddStart = ended != 0 ? window + LastBit(ended) + 1 : passed[k].lineStart;
+      const std::uint64_t loneCrs = passed[k].loneCrs;
+      const WindowMasks* const next = k + 1 < windows ? &batch[k + 1] : nullptr;
+      bool taken = false;
+      if constexpr (Take::Takes()) {
+        const std::uint64_t after = lfs & ~LowOf(first);
+        const char* lf = nullptr;
+        if (after != 0) {
+          lf = window + __builtin_ctzll(after);
+          if ((loneCrs & Low(static_cast<std::size_t>(lf - window))) != 0 ||
+              lf - oddStart >= kPiece)
+            lf = nullptr;
+        } else if (next != nullptr && next->lfs != 0 &&
+                   window + kWindow + __builtin_ctzll(next->lfs) - oddStart < kPiece) {
+          // It ends in the next window: a CR in it is a lone one unless an LF follows.
+          const auto inNext = static_cast<std::size_t>(__builtin_ctzll(next->lfs));
+          const std::uint64_t crsNext = next->crs & Low(inNext);
+          const std::size_t start =
+              oddStart > window ? static_cast<std::size_t>(oddStart - window) : 0;
+          if ((loneCrs & ~Low(start)) == 0 &&
+              ((batch[k].crs & kTop) == 0 || (next->lfs & 1) != 0) &&
+              (crsNext == 0 || crsNext == std::uint64_t{1} << (inNext - 1)))
+            lf = window + kWindow + inNext;
+        } else {
+          const char* const windowEnd = window + (k + 1 < used ? kWindow : last);
+          const char* const limit = std::min(end, oddStart + kPiece);
+          if (limit > windowEnd) {
+            lf = static_cast<const char*>(
+                std::memchr(windowEnd, '\n', static_cast<std::size_t>(limit - windowEnd)));
+            if (lf != nullptr) {
+              const char* cr = static_cast<const char*>(
+                  std::memchr(oddStart, '\r', static_cast<std::size_t>(lf - oddStart)));
+              if (cr != nullptr && cr != lf - 1) lf = nullptr;
+            }
+          }
+        }
+        if (lf != nullptr) {
+          std::size_t length = static_cast<std::size_t>(lf - oddStart);
+          if (length > 0 && oddStart[length - 1] == '\r') --length;
+          if (take(oddStart, length, passed[k].lines + Counted::Bits(ended))) {
+            taken = true;
+            takenUntil = lf + 1;
+          }
+        }
       }
-      std::size_t length = static_cast<std::size_t>(lf - oddStart);
-      if (length > 0 && oddStart[length - 1] == '\r') --length;
-      if (!take(oddStart, length, run.lines + Counted::Bits(ended))) break;
-      takenUntil = lf + 1;
-      odd &= ~Low(static_cast<std::size_t>(lf - at) + 1);  // none left once it ends after
-      oddStart = nullptr;
-    }
-    if (oddStart != nullptr) {
-      if (oddStart > at) {
-        run.lines += Counted::Bits(lfs & Low(static_cast<std::size_t>(oddStart - at)));
-        run.pieces += morePieces;
+      if (!taken) {
+        run.lines = passed[k].lines;
+        run.pieces = passed[k].pieces;
+        if (oddStart > window) {
+          run.lines += Counted::Bits(lfs & Low(static_cast<std::size_t>(oddStart - window)));
+          run.pieces += passed[k].morePieces;
+        }
+        run.stop = oddStart;
+        run.pieces += run.lines;
+        return run;
       }
-      lineStart = oddStart;
-      break;
     }
-    run.lines += count == kWindow ? masks.lineEnds : Counted::Bits(lfs);
-    run.pieces += morePieces;
-    if (lfs != 0) {
-      lineStart = at + LastBit(lfs) + 1;
-      nextSecond = lineStart + kPiece + 1;
-    }
-    before = lfs;
-    crAtEnd = (crs & kTop) != 0;
+    at += used * kWindow;
   }
   run.stop = lineStart;
   run.pieces += run.lines;

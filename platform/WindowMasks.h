@@ -13,7 +13,7 @@ struct WindowMasks {
 };
 
 // How many windows one call makes at most.
-constexpr std::size_t kMaskedWindows = 8;
+constexpr std::size_t kMaskedWindows = 16;
 
 // The masks of the `windows` (at most kMaskedWindows) windows at `bytes`, all of whose bytes
 // must be readable: bit k of a mask stands for byte k of its window. `marks` are the bytes

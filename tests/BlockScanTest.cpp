@@ -431,18 +431,22 @@ std::uint64_t TakenLinesByRule(std::string_view data, std::vector<Taken>& taken,
 
 TEST(BlockScanTest, TheTakerIsOfferedTheLinesOfTheRule) {
   std::vector<std::string> inputs;
-  const std::vector<std::string> odd = {"@abc\r\n",
-                                        "@a\rb\r\n",
-                                        "@abc\r",
-                                        "@\r\r\n",
-                                        "@no\r\n",
-                                        std::string(40, '@') + "\r\n",
-                                        std::string(72, '@') + "\r\n",
-                                        std::string(73, '@') + "\r\n",
-                                        std::string(73, '@') + "\n",
-                                        "@" + std::string(70, 'x') + "\ry\r\n",
-                                        "\r@bc\r\n",
-                                        "x9\r\n"};
+  std::vector<std::string> odd = {"@abc\r\n",
+                                  "@a\rb\r\n",
+                                  "@abc\r",
+                                  "@\r\r\n",
+                                  "@no\r\n",
+                                  std::string(40, '@') + "\r\n",
+                                  std::string(72, '@') + "\r\n",
+                                  std::string(73, '@') + "\r\n",
+                                  std::string(73, '@') + "\n",
+                                  "@" + std::string(70, 'x') + "\ry\r\n",
+                                  "\r@bc\r\n",
+                                  "x9\r\n"};
+  // A mark as the second character too; and many such lines in a window, one refused among
+  // them, more than the scan lists of a window with no branch.
+  odd.insert(odd.end(), {"@9b\r\n", "@9\rb\r\n", Repeated("@\n", 40),
+                         Repeated("@x\r\n", 12) + "@n\r\n" + Repeated("@x\n", 9)});
   for (const std::string& line : odd)
     for (std::size_t offset = 1; offset <= 200; ++offset) {
       inputs.push_back(Filler(offset, 1 + offset % 60) + line + "after\r\n" + line + "z\r\n");
