@@ -43,6 +43,11 @@ using byte_masks::Low;
 
 inline constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 
+// The windows of the first batch of masks a count makes: a count that stops within a few
+// windows, as after each quote's text, makes few masks in vain. Those after it make
+// kMaskedWindows.
+inline constexpr std::size_t kFirstBatch = 4;
+
 // Low() with no branch, which the compiler makes of the choice there: for masks whose count
 // is at random under or over 64.
 inline std::uint64_t LowOf(std::size_t count) {
@@ -98,6 +103,7 @@ template <typename Counted, typename Take>
   } passed[kMaskedWindows];
   // The odd bits, as the number of bits from the batch's start.
   std::uint16_t odds[kMaskedWindows * kWindow + kStored];
+  std::size_t batchSize = kFirstBatch;
   for (const char* at = from; at < end;) {
     const auto left = static_cast<std::size_t>(end - at);
     std::size_t windows;         // the windows whose masks are made
@@ -107,7 +113,8 @@ template <typename Counted, typename Take>
       // The last window of a batch is made again as the first of the next, so that every
       // whole window but the last has the masks of the one after it at hand.
       const std::size_t whole = left / kWindow;
-      windows = std::min(kMaskedWindows, whole);
+      windows = std::min(batchSize, whole);
+      batchSize = kMaskedWindows;
       used = windows == whole ? windows : windows - 1;
       // '0' to '9' and '@', and the few between, which a plain line seldom starts with, are
       // the marks.

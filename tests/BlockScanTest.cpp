@@ -453,8 +453,11 @@ TEST(BlockScanTest, TheTakerIsOfferedTheLinesOfTheRule) {
       // Whole windows after it, whose masks the scan has made already.
       inputs.push_back(Filler(offset, 73) + line + line + line + std::string(300, 'z') + "\n");
       // Around the last window of a batch of masks, which the next batch makes again as its
-      // first, and two batches on.
-      for (const std::size_t batchEnd : {(kMaskedWindows - 1) * 64, 2 * (kMaskedWindows - 1) * 64})
+      // first: the small first batch, and one and two batches on.
+      for (const std::size_t batchEnd :
+           {(plain_lines::kFirstBatch - 1) * 64,
+            (plain_lines::kFirstBatch - 1 + kMaskedWindows - 1) * 64,
+            (plain_lines::kFirstBatch - 1 + 2 * (kMaskedWindows - 1)) * 64})
         if (offset <= 140)
           inputs.push_back(Filler(batchEnd - 70 + offset, 1 + offset % 60) + line + line +
                            std::string(700, 'z') + "\n");
