@@ -24,8 +24,8 @@ void TextReader::Attach(FileHandle file) {
   failure_ = {};
   window_ = nullptr;
   atLineStart_ = true;
-  std::fill(block_.begin() + kBlockSize, block_.end(), '\0');
-  next_ = end_ = block_.data();
+  std::fill(ReadArea() + kBlockSize, block_.data() + block_.size(), '\0');
+  next_ = end_ = ReadArea();
 }
 
 void TextReader::Close() {
@@ -35,11 +35,12 @@ void TextReader::Close() {
 
 bool TextReader::ReadBlock(std::size_t keep) {
   if (ended_) return false;
-  std::memmove(block_.data(), end_ - keep, keep);
-  next_ = block_.data();
-  end_ = blockEnd_ = next_ + keep;
+  char* const area = ReadArea();
+  std::memmove(area - keep, end_ - keep, keep);
+  next_ = area - keep;
+  end_ = blockEnd_ = area;
   window_ = nullptr;
-  const long got = ReadFromFile(file_, block_.data() + keep, kBlockSize - keep);
+  const long got = ReadFromFile(file_, area, kBlockSize);
   if (got <= 0) {
     ended_ = true;
     readFailed_ = got < 0;
@@ -93,14 +94,14 @@ std::uint64_t TextReader::CountBytesAfterEnd() {
   if (!ctrlZ_) return 0;
   std::uint64_t count = static_cast<std::uint64_t>(blockEnd_ - end_) - 1;
   long got;
-  while ((got = ReadFromFile(file_, block_.data(), kBlockSize)) > 0)
+  while ((got = ReadFromFile(file_, ReadArea(), kBlockSize)) > 0)
     count += static_cast<std::uint64_t>(got);
   if (got < 0) {
     readFailed_ = true;
     failure_ = LastFailure();
   }
   ctrlZ_ = false;
-  next_ = end_ = blockEnd_ = block_.data();
+  next_ = end_ = blockEnd_ = ReadArea();
   window_ = nullptr;
   return count;
 }

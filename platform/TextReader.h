@@ -85,10 +85,10 @@ class TextReader {
     LoadWindow();
   }
   void LoadWindow();
-  // Reads the next block after the last `keep` unread bytes of this one, which move to its
-  // start. Refill() also ends the data at the block's first Ctrl-Z, which a block read by
-  // ReadBlock() alone must be searched for before anyone reads it. False when nothing more
-  // came: only the kept bytes are left then.
+  // Reads the next block after the last `keep` unread bytes of this one (at most kCarried),
+  // which move to just before it. Refill() also ends the data at the block's first Ctrl-Z,
+  // which a block read by ReadBlock() alone must be searched for before anyone reads it. False
+  // when nothing more came: only the kept bytes are left then.
   bool ReadBlock(std::size_t keep);
   bool Refill();
   void EndAt(const char* ctrlZ);
@@ -115,7 +115,15 @@ class TextReader {
   // The most of a line cut off by a block's end that the skip over lines carries into the
   // next block.
   static constexpr std::size_t kCarried = 4096;
-  std::array<char, kBlockSize + kScanPadding> block_;
+  // Each read asks for a whole block into memory aligned to a cache line, the bytes carried
+  // over just before it: the file is then read at multiples of the block, and the kernel's
+  // copy of it costs least.
+  static constexpr std::size_t kAlignment = 64;
+  char* ReadArea() {
+    char* const after = block_.data() + kCarried;
+    return after + (-reinterpret_cast<std::uintptr_t>(after) & (kAlignment - 1));
+  }
+  std::array<char, kCarried + kAlignment + kBlockSize + kScanPadding> block_;
 };
 
 // The scanner, inline where it is fast: the block is looked at in windows of 64 bytes, each

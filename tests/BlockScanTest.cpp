@@ -291,6 +291,13 @@ std::vector<std::string> LookupInputs() {
     // it comes.
     for (const std::size_t cut : {1, 74, 75, 4095, 4096, 4097, 4144, 4146, 4150})
       inputs.push_back(Filler(kBlock - cut) + std::string(74 * 56, 'a') + header);
+    // The same at the end of the next block, which the start of the line that the first one
+    // cut is carried into: each read asks for a whole block, so this one ends at twice its
+    // length in the file however much was carried.
+    for (std::size_t back = 0; back <= 72; ++back)
+      inputs.push_back(Filler(2 * kBlock - back) + header);
+    for (const std::size_t cut : {4095, 4096, 4097})
+      inputs.push_back(Filler(2 * kBlock - cut) + std::string(74 * 56, 'a') + header);
   }
   // A place where the number may stand but does not match, and a Ctrl-Z after it in the
   // same block, first in the file and in a later block: the data ends at the Ctrl-Z all

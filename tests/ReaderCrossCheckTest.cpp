@@ -65,6 +65,10 @@ std::vector<std::string> Inputs() {
     inputs.push_back(tail);
     for (std::size_t back = 0; back <= 80; ++back) inputs.push_back(FillTo(kBlock - back) + tail);
     inputs.push_back(FillTo(2 * kBlock - 7) + tail);
+    // The end of the second block, which the start of a line cut by the first one is carried
+    // into: it ends at twice the block's length in the file.
+    for (const std::size_t back : {1, 2, 3, 4, 5, 6, 17, 75})
+      inputs.push_back(FillTo(2 * kBlock - back) + tail);
   }
   Random random(42);
   for (int k = 0; k < 400; ++k) inputs.push_back(RandomText(random, 1 + random.Below(400), true));
