@@ -171,6 +171,9 @@ class Utf8Test {
   // the bytes before them, passed over at once; where the rules a byte at a time go on, at the
   // start of a sequence: before a block that breaks a rule or would need the bytes after the
   // text. Each byte is tested against the three before it, the first block's against none.
+  // Where the text is ASCII again for this many blocks, the search for the end of the ASCII
+  // takes over: it costs less a block.
+  static constexpr unsigned kAsciiBlocks = 8;
   static std::size_t WellFormedEnd(const unsigned char* bytes, std::size_t k, std::size_t size) {
     const auto is = [](__m128i bytes, int value) {
       return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(value)));
@@ -184,9 +187,10 @@ class Utf8Test {
     const auto below = [](__m128i flipped, int value) {
       return _mm_cmplt_epi8(flipped, _mm_set1_epi8(static_cast<char>(value)));
     };
-    __m128i before = flip;  // the block before, flipped; before the first, NULs
+    __m128i before = flip;     // the block before, flipped; before the first, NULs
+    unsigned asciiBlocks = 0;  // in a row, just passed over
     std::size_t at = k;
-    for (; size - at >= 16; at += 16) {
+    for (; size - at >= 16 && asciiBlocks < kAsciiBlocks; at += 16) {
       const __m128i u =
           _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), flip);
       const __m128i back1 = _mm_or_si128(_mm_slli_si128(u, 1), _mm_srli_si128(before, 15));
@@ -207,6 +211,9 @@ class Utf8Test {
       wrong = _mm_or_si128(wrong, _mm_and_si128(is(back1, 116), above(u, 0x0F)));
       if (_mm_movemask_epi8(wrong) != 0) break;
       before = u;
+      // One where the block is ASCII, else none, without a branch: it would often be wrong.
+      const unsigned ascii = (static_cast<unsigned>(_mm_movemask_epi8(u)) + 1) >> 16;
+      asciiBlocks = (asciiBlocks + 1) & (0u - ascii);
     }
     if (at == k) return k;
     // A sequence left open by the last block passed over starts at its last lead byte.

@@ -374,7 +374,8 @@ TEST(Utf8Test, SequencesDecodedAtOnceByTheSameRules) {
 // Text above ASCII is tested sixteen bytes at a time, each byte against the three before it,
 // even in the block before: every lead byte with the bytes after it at the edges of their
 // ranges, at every place in and across blocks of sixteen, among other sequences, gives what
-// the rules a byte at a time give, where it fails too; so does the same text cut in two.
+// the rules a byte at a time give, where it fails too; so does the same text cut in two, and
+// the same after a stretch of ASCII.
 TEST(Utf8Test, BlocksOfSixteenTestedByTheSameRules) {
   const unsigned char seconds[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F,
                                    0xA0, 0xBF, 0xC0, 0xC3, 0xE2, 0xFF};
@@ -393,13 +394,18 @@ TEST(Utf8Test, BlocksOfSixteenTestedByTheSameRules) {
   std::string filler;
   while (filler.size() < 64) filler += "x\xC3\xA9\xE2\x80\x94";
   filler.resize(64);
+  // The same after a letter above ASCII and ten blocks of ASCII, where the search for the
+  // end of the ASCII takes over again.
+  const std::string afterAscii = "\xC3\xA9" + std::string(158, 'x');
   int differences = 0;
   for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
     for (const unsigned char second : seconds)
       for (const unsigned char third : lasts)
         for (const unsigned char fourth : lasts)
-          for (std::size_t at = 0; at + 4 <= 52; ++at) {
-            std::string text = filler;
+          for (std::size_t place = 0; place + 4 <= 2 * 52; ++place) {
+            const bool first = place < 52;
+            const std::size_t at = first ? place : afterAscii.size() + place - 52;
+            std::string text = first ? filler : afterAscii + filler;
             text[at] = static_cast<char>(lead);
             text[at + 1] = static_cast<char>(second);
             text[at + 2] = static_cast<char>(third);
