@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "library/Utf8.h"
+
 namespace {
 
 // A run of characters with one transliteration.
@@ -182,11 +184,15 @@ int Encoder::Encode(std::uint32_t codePoint, char* out, Form& form) const {
 }
 
 void LackTest::Feed(const char* text, std::size_t size) {
-  for (std::size_t k = 0; k < size && !lacks_; ++k) {
-    const auto byte = static_cast<unsigned char>(text[k]);
-    if (byte < 0x80 && !decoder_.InSequence()) continue;
-    const std::int32_t codePoint = decoder_.Feed(byte);
-    if (codePoint < 0x80) continue;  // ASCII, a sequence still open, or none
+  const auto* input = reinterpret_cast<const unsigned char*>(text);
+  for (std::size_t k = 0; k < size && !lacks_;) {
+    // Runs of ASCII are passed over, sixteen bytes at a time.
+    if (!decoder_.InSequence()) {
+      k = Utf8Test::AsciiEnd(input, k, size);
+      if (k == size) break;
+    }
+    const std::int32_t codePoint = decoder_.Feed(input[k++]);
+    if (codePoint < 0x80) continue;  // a sequence still open, or none
     char bytes[Encoder::kMaxBytes];
     Encoder::Form form = Encoder::Form::kItself;
     encoder_.Encode(static_cast<std::uint32_t>(codePoint), bytes, form);

@@ -97,6 +97,13 @@ class Utf8Test {
         k = AsciiEnd(bytes, k, size);
         if (k == size) break;
         high_ = true;
+#if defined(__SSE2__)
+        // Text above ASCII, sixteen bytes at a time.
+        if (size - k >= 16) {
+          k = WellFormedEnd(bytes, k, size);
+          if (k == size) break;
+        }
+#endif
         // A sequence that lies whole in these bytes is tested at once.
         if (const std::size_t length = WellFormedLength(bytes + k, size - k); length > 0) {
           k += length;
@@ -119,9 +126,13 @@ class Utf8Test {
     return Feed(text, size, bad);
   }
   // Whether all the text fed so far reads as UTF-8, ending where a sequence may end.
-  bool Holds() const { return !failed_ && !decoder_.InSequence(); }
+  bool Holds() const {
+    return !failed_ && !decoder_.InSequence();
+  }
   // Whether it has any byte that is not ASCII.
-  bool High() const { return high_; }
+  bool High() const {
+    return high_;
+  }
 
   // Where the ASCII from `k` on ends, found sixteen bytes at a time where SSE2 is there, else
   // eight: the lowest top bit set is the first byte above ASCII. The last few bytes are read
@@ -155,6 +166,66 @@ class Utf8Test {
   }
 
  private:
+#if defined(__SSE2__)
+  // From `k`, where a sequence may start, the blocks of sixteen bytes that read as UTF-8 with
+  // the bytes before them, passed over at once; where the rules a byte at a time go on, at the
+  // start of a sequence: before a block that breaks a rule or would need the bytes after the
+  // text. Each byte is tested against the three before it, the first block's against none.
+  // Where the text is ASCII again for this many blocks, the search for the end of the ASCII
+  // takes over: it costs less a block.
+  static constexpr unsigned kAsciiBlocks = 8;
+  static std::size_t WellFormedEnd(const unsigned char* bytes, std::size_t k, std::size_t size) {
+    const auto is = [](__m128i bytes, int value) {
+      return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(value)));
+    };
+    // Bytes with 0x80 flipped compare as signed with the lead bytes in order above the
+    // continuations: 0xC2 is 66, 0xE0 96, 0xF0 112, 0xF4 116; ASCII is below 0.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const auto above = [](__m128i flipped, int value) {
+      return _mm_cmpgt_epi8(flipped, _mm_set1_epi8(static_cast<char>(value)));
+    };
+    const auto below = [](__m128i flipped, int value) {
+      return _mm_cmplt_epi8(flipped, _mm_set1_epi8(static_cast<char>(value)));
+    };
+    __m128i before = flip;     // the block before, flipped; before the first, NULs
+    unsigned asciiBlocks = 0;  // in a row, just passed over
+    std::size_t at = k;
+    for (; size - at >= 16 && asciiBlocks < kAsciiBlocks; at += 16) {
+      const __m128i u =
+          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), flip);
+      const __m128i back1 = _mm_or_si128(_mm_slli_si128(u, 1), _mm_srli_si128(before, 15));
+      const __m128i back2 = _mm_or_si128(_mm_slli_si128(u, 2), _mm_srli_si128(before, 14));
+      const __m128i back3 = _mm_or_si128(_mm_slli_si128(u, 3), _mm_srli_si128(before, 13));
+      // A continuation is where a lead byte one, two or three before asks for one, and
+      // nowhere else.
+      const __m128i continuation = _mm_and_si128(above(u, -1), below(u, 64));
+      const __m128i asked =
+          _mm_or_si128(above(back1, 65), _mm_or_si128(above(back2, 95), above(back3, 111)));
+      __m128i wrong = _mm_xor_si128(continuation, asked);
+      // 0xC0 and 0xC1 start only overlong sequences; 0xF5 and above none.
+      wrong = _mm_or_si128(wrong, _mm_or_si128(_mm_or_si128(is(u, 64), is(u, 65)), above(u, 116)));
+      // Overlong after 0xE0 and 0xF0, surrogates after 0xED, above U+10FFFF after 0xF4.
+      wrong = _mm_or_si128(wrong, _mm_and_si128(is(back1, 96), below(u, 0x20)));
+      wrong = _mm_or_si128(wrong, _mm_and_si128(is(back1, 109), above(u, 0x1F)));
+      wrong = _mm_or_si128(wrong, _mm_and_si128(is(back1, 112), below(u, 0x10)));
+      wrong = _mm_or_si128(wrong, _mm_and_si128(is(back1, 116), above(u, 0x0F)));
+      if (_mm_movemask_epi8(wrong) != 0) break;
+      before = u;
+      // One where the block is ASCII, else none, without a branch: it would often be wrong.
+      const unsigned ascii = (static_cast<unsigned>(_mm_movemask_epi8(u)) + 1) >> 16;
+      asciiBlocks = (asciiBlocks + 1) & (0u - ascii);
+    }
+    if (at == k) return k;
+    // A sequence left open by the last block passed over starts at its last lead byte.
+    const auto open = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(above(before, 65), _mm_or_si128(_mm_slli_si128(above(before, 95), 1),
+                                                     _mm_slli_si128(above(before, 111), 2)))));
+    if ((open & 0x8000u) == 0) return at;
+    while ((bytes[at - 1] & 0xC0) == 0x80) --at;
+    return at - 1;
+  }
+#endif
+
   Utf8Decoder decoder_;
   bool failed_ = false;
   bool high_ = false;

@@ -151,7 +151,8 @@ void EntrySplitter::Feed(const char* bytes, std::size_t size) {
   const auto* end = begin + size;
   const auto put = [this](unsigned char c) { composer_.Put(c); };
   for (const auto* at = begin; at != end;) {
-    if (!transcoder_.InSequence()) {
+    // A byte that starts no run, as the first of a UTF-8 sequence, is not searched from.
+    if (!transcoder_.InSequence() && *at >= 0x20 && *at < 0x7F) {
       const PrintableRun run = FindPrintableRun(begin, at, end);
       if (run.end != at) {
         transcoder_.TakeAscii(run.letters);

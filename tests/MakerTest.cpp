@@ -1084,6 +1084,27 @@ TEST_F(MakerTest, TheNoteOnAnInputNotInUtf8NamesItsLineAfterEmptyLines) {
   }
 }
 
+// An old library in UTF-8 is read in blocks: a character that the code page lacks is found
+// wherever it lies, its bytes split between two blocks too, after long runs of ASCII. Its
+// lines end in LF alone, so that the character is where it is said to be in the blocks.
+TEST_F(MakerTest, ACharacterThePageLacksFoundWhereverTheLibraryIsRead) {
+  for (const std::size_t at :
+       {std::size_t{20}, std::size_t{65534}, std::size_t{65535}, std::size_t{65536}}) {
+    SCOPED_TRACE(at);
+    // Lines before the first quote, kept as they are.
+    std::string library;
+    while (library.size() < at) library += std::string(59, 'x') + "\n";
+    library.resize(at - 7);
+    library += "\n@0001\n\u0416 w\n~\n";  // a Cyrillic letter that 437 lacks
+    const RunResult run = Make({"--from", "lst"}, library);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("in.txt reads as UTF-8: its bytes are kept as they are; read so, it "
+                           "has characters that code page 437 lacks"),
+              std::string::npos)
+        << run.err;
+  }
+}
+
 // A library in each DOS code page: the letters of its language as themselves, those it lacks
 // as their plain letters, the rest as "?"; CHECKLST shows the letters again, and numbering the
 // library anew keeps its bytes.

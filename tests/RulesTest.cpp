@@ -371,6 +371,63 @@ TEST(Utf8Test, SequencesDecodedAtOnceByTheSameRules) {
   EXPECT_EQ(differences, 0);
 }
 
+// Text above ASCII is tested sixteen bytes at a time, each byte against the three before it,
+// even in the block before: every lead byte with the bytes after it at the edges of their
+// ranges, at every place in and across blocks of sixteen, among other sequences, gives what
+// the rules a byte at a time give, where it fails too; so does the same text cut in two, and
+// the same after a stretch of ASCII.
+TEST(Utf8Test, BlocksOfSixteenTestedByTheSameRules) {
+  const unsigned char seconds[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F,
+                                   0xA0, 0xBF, 0xC0, 0xC3, 0xE2, 0xFF};
+  const unsigned char lasts[] = {0x41, 0x80, 0xBF, 0xC3};
+  const auto byRules = [](const std::string& text, std::size_t& bad) {
+    Utf8Decoder decoder;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      const std::int32_t result = decoder.Feed(static_cast<unsigned char>(text[k]));
+      if (result == Utf8Decoder::kInvalid || result == Utf8Decoder::kCut) {
+        bad = k;
+        return false;
+      }
+    }
+    return !decoder.InSequence();
+  };
+  std::string filler;
+  while (filler.size() < 64) filler += "x\xC3\xA9\xE2\x80\x94";
+  filler.resize(64);
+  // The same after a letter above ASCII and ten blocks of ASCII, where the search for the
+  // end of the ASCII takes over again.
+  const std::string afterAscii = "\xC3\xA9" + std::string(158, 'x');
+  int differences = 0;
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+    for (const unsigned char second : seconds)
+      for (const unsigned char third : lasts)
+        for (const unsigned char fourth : lasts)
+          for (std::size_t place = 0; place + 4 <= 2 * 52; ++place) {
+            const bool first = place < 52;
+            const std::size_t at = first ? place : afterAscii.size() + place - 52;
+            std::string text = first ? filler : afterAscii + filler;
+            text[at] = static_cast<char>(lead);
+            text[at + 1] = static_cast<char>(second);
+            text[at + 2] = static_cast<char>(third);
+            text[at + 3] = static_cast<char>(fourth);
+            std::size_t expectedBad = 0;
+            const bool expected = byRules(text, expectedBad);
+            Utf8Test whole;
+            std::size_t bad = 0;
+            const bool got = whole.Feed(text.data(), text.size(), bad) && whole.Holds();
+            Utf8Test pieces;
+            pieces.Feed(text.data(), 21);
+            pieces.Feed(text.data() + 21, text.size() - 21);
+            const bool same =
+                got == expected && (expected || bad == expectedBad) && pieces.Holds() == expected;
+            if (!same && ++differences <= 5)
+              ADD_FAILURE() << std::hex << lead << " " << int{second} << " " << int{third} << " "
+                            << int{fourth} << std::dec << " at " << at << ": " << got << " at "
+                            << bad;
+          }
+  EXPECT_EQ(differences, 0);
+}
+
 // ---- The reasons a quote is left out, as the line of a quote and the summary give them.
 
 TEST(LeftOutTest, EachReasonIsToldOneWayAloneAndCounted) {
