@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <fstream>
+
 #include "tests/support/Generator.h"
 
 namespace {
@@ -194,6 +197,40 @@ TEST_F(LibraryTest, AHundredMebibyteLibraryWithoutALineFeed) {
   library += piece("@0042") + piece("forty-two") + "~ and the rest";
   GenerateFrom(library);
   ExpectQuote({piece("forty-two")}, "@0042");
+}
+
+// The kernel's copy of a file costs least in whole blocks read into aligned memory: the start
+// of a line that a block's end cut off, which the skip over lines carries, must not shift
+// the reads after it.
+TEST_F(LibraryTest, TheLibraryIsReadInWholeBlocksIntoAlignedMemory) {
+  if (UnderLauncher()) GTEST_SKIP() << "the read log is a preloaded library";
+  constexpr std::size_t kBlock = 256 * 1024;
+  std::string library = kOne;
+  for (int k = 0; library.size() < 3 * kBlock + 1000; ++k) {
+    library += '@';
+    library += std::to_string(1000 + k % 9000);
+    library += "\r\n" + std::string(60 + k % 90, 'a') + "\r\n~\r\n";
+  }
+  library += "@0042\r\nForty-two\r\n~\r\n";
+  WriteLibrary(library);
+  WriteState(StateFileBytes("@0041", 4, 3, 0));
+  const std::string log = data.dir() + "/reads.log";
+  const RunResult run = RunProgram(kGenerator, {data.dir()},
+                                   {.today = "03-05", .env = LoggingReadsOf("ZK-QUOTE.LST", log)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ExpectQuote({"Forty-two"}, "@0042");
+  std::ifstream reads(log);
+  std::uint64_t offset = 0;
+  std::size_t size = 0;
+  unsigned alignment = 0;
+  int count = 0;
+  while (reads >> offset >> size >> alignment) {
+    ++count;
+    EXPECT_EQ(offset % kBlock, 0u) << "read " << count;
+    EXPECT_EQ(size, kBlock) << "read " << count;
+    EXPECT_EQ(alignment, 0u) << "read " << count;
+  }
+  EXPECT_GE(count, 4);  // a read for each block
 }
 
 }  // namespace

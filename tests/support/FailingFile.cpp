@@ -25,6 +25,9 @@
 //  - renaming a file onto one that ZKBBS_TEST_FAIL_RENAME names fails, and the file stays where
 //    it was, as when the target is a mount point; with ZKBBS_TEST_FAIL_RENAME_AFTER=N, the
 //    first N such renames succeed.
+// It also writes each read of the file that ZKBBS_TEST_LOG_READS names to the file that
+// ZKBBS_TEST_READ_LOG names, a line each: the offset in the file it reads from, the bytes it
+// asks for and the address it reads to modulo 64.
 // The programs themselves have no such option.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -33,6 +36,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -162,6 +166,23 @@ extern "C" int close(int fd) {
   return result;
 }
 
+namespace {
+
+void LogRead(int fd, const void* buffer, size_t size) {
+  const char* log = std::getenv("ZKBBS_TEST_READ_LOG");
+  if (log == nullptr) return;
+  char line[96];
+  const int length = std::snprintf(
+      line, sizeof line, "%lld %zu %u\n", static_cast<long long>(lseek(fd, 0, SEEK_CUR)), size,
+      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(buffer) % 64));
+  const int out = open(log, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (out < 0) return;
+  if (write(out, line, static_cast<size_t>(length)) != length) std::abort();
+  close(out);
+}
+
+}  // namespace
+
 extern "C" ssize_t read(int fd, void* buffer, size_t size) {
   static const auto realRead =
       reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "read"));
@@ -171,6 +192,7 @@ extern "C" ssize_t read(int fd, void* buffer, size_t size) {
     return after != nullptr ? std::atol(after) : 1L;
   }();
   static const bool nowAndThen = std::getenv("ZKBBS_TEST_FAIL_READ_ONCE_AT") != nullptr;
+  if (IsTheFileToFail(fd, "ZKBBS_TEST_LOG_READS")) LogRead(fd, buffer, size);
   if (fd == STDIN_FILENO && std::getenv("ZKBBS_TEST_FAIL_READ_STDIN") != nullptr) {
     errno = EIO;
     return -1;

@@ -361,6 +361,11 @@ std::vector<std::string> FailingReadOnceOf(const std::string& name, long read, l
   return env;
 }
 
+std::vector<std::string> LoggingReadsOf(const std::string& name, const std::string& log) {
+  return {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE, "ZKBBS_TEST_LOG_READS=" + name,
+          "ZKBBS_TEST_READ_LOG=" + log};
+}
+
 std::vector<std::string> FailingRenameTo(const std::string& name) {
   if (UnderLauncher()) return {"ZKBBS_TEST_FAIL_RENAME=" + name};
   return {std::string("LD_PRELOAD=") + ZKBBS_FAILING_CLOSE, "ZKBBS_TEST_FAIL_RENAME=" + name};

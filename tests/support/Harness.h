@@ -94,6 +94,10 @@ std::vector<std::string> FailingReadOf(const std::string& name, bool atOnce = fa
 // (1 is the first), in every one with 0.
 std::vector<std::string> FailingReadOnceOf(const std::string& name, long read, long opening = 0);
 
+// The environment of a run whose reads of the file `name` are written to `log`, a line each:
+// the offset in the file, the bytes asked for, and the address read to modulo 64.
+std::vector<std::string> LoggingReadsOf(const std::string& name, const std::string& log);
+
 // The environment of a run in which renaming a file onto one named `name` fails. Under Wine
 // the generator of the test clock alone has that seam (FailingMove-win32.cpp).
 std::vector<std::string> FailingRenameTo(const std::string& name);
