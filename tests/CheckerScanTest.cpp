@@ -141,4 +141,38 @@ TEST(CheckerScanTest, ReportsWhatThePieceByPieceReadingReportsWhereWindowsEnd) {
     }
 }
 
+// The scan lists the first hundred lines of each kind it finds outside the quotes and only
+// counts the rest, each kind on its own: one kind at its hundredth line or past it while the
+// others are not, all past it, mixed in every order, and numbers first headed or first met
+// as a tilde line once they are.
+TEST(CheckerScanTest, ReportsWhatThePieceByPieceReadingReportsAroundTheHundredthOfAKind) {
+  if (UnderLauncher()) GTEST_SKIP() << "the piece-by-piece build is this machine's own";
+  const std::string kinds[] = {"@0001 again", "@abc", "1234 x"};
+  const int rows[][3] = {{99, 0, 0},     {100, 0, 0},    {101, 0, 0},     {0, 101, 3},
+                         {3, 0, 101},    {0, 100, 102},  {101, 101, 101}, {150, 99, 101},
+                         {99, 150, 150}, {102, 100, 99}, {200, 200, 200}};
+  const std::string later = "@0077 new\r\nits text\r\n~\r\n~0078\r\n@0078\r\n~\r\n";
+  Scratch dir;
+  for (const auto& counts : rows) {
+    std::string library = "@0001\r\none\r\n~\r\n@0002\r\ntwo\r\n~\r\n";
+    int left[3] = {counts[0], counts[1], counts[2]};
+    for (int line = 0; left[0] + left[1] + left[2] > 0; ++line) {
+      const int kind = (line * 7 / 3) % 3;  // the kinds mixed, none in a fixed turn
+      if (left[kind] == 0) continue;
+      --left[kind];
+      library += kinds[kind] + (line % 4 == 0 ? "\r\nplain line\r\n" : "\r\n");
+    }
+    library += later;
+    for (const std::string& kind : kinds) library += kind + "\r\n@0077 again\r\n";
+    dir.Write("ZK-QUOTE.LST", library);
+    const RunResult fast = RunProgram(kChecker, {dir.dir()}, {});
+    const RunResult slow = RunProgram(kPiecewise, {dir.dir()}, {});
+    const std::string where = std::to_string(counts[0]) + " " + std::to_string(counts[1]) + " " +
+                              std::to_string(counts[2]);
+    ASSERT_EQ(fast.status, slow.status) << where;
+    ASSERT_EQ(fast.out, slow.out) << where;
+    ASSERT_EQ(fast.err, slow.err) << where;
+  }
+}
+
 }  // namespace
