@@ -728,6 +728,28 @@ TEST_F(MakerTest, TextAboveAsciiWrittenAsItsCodePageIs) {
   EXPECT_EQ(fromUtf8.err.find("not UTF-8"), std::string::npos) << fromUtf8.err;
   EXPECT_NE(fromPage.err.find("not UTF-8"), std::string::npos) << fromPage.err;
   EXPECT_EQ(fromUtf8.out, fromPage.out);
+  // A character cut by the end of a piece of a line too long to be read whole, after and before
+  // text above ASCII.
+  const auto inPage = [&pieces](std::string text) {
+    for (const Piece& piece : {pieces[0], pieces[1], pieces[3], pieces[6]}) {
+      const std::string from = piece.utf8;
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+        text.replace(at, from.size(), piece.page);
+    }
+    return text;
+  };
+  for (const std::size_t before : {1, 2}) {
+    for (const Piece& cut : {pieces[0], pieces[6]}) {
+      SCOPED_TRACE(testing::Message() << before << " " << cut.page);
+      // A line as long as a piece the input is read in, of blanks the indent drops.
+      const std::string start = "\u201Cwords \u00F1 in";
+      std::string text = Blanks(65535 - before - start.size()) + start;
+      text += cut.utf8 + std::string(" are \u00E9 words \u2026\n");
+      const std::string library = Make({}, text).out;
+      EXPECT_NE(library.find(cut.page + std::string(" are \x82 words ...")), std::string::npos);
+      EXPECT_EQ(library, Make({}, inPage(text)).out);
+    }
+  }
   // Set apart where they would read as UTF-8 with the character before them.
   EXPECT_EQ(Made({}, "\u252C\u00E9 ab \u252C\u00E9\u2026\n"),
             Quote(1, {"\xC2 \x82 ab \xC2 \x82..."}));
