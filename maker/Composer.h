@@ -32,7 +32,8 @@ class Composer {
     }
     PutSlowly(c);
   }
-  // Characters from 0x20 to 0x7E, as Put() takes them one by one.
+  // Characters from 0x20 to 0x7E, and 0x80 and above where TakesHighAsIs(), as Put() takes
+  // them one by one.
   void PutPrintable(const unsigned char* text, std::size_t size) {
     for (; size > 0 && escape_ != Escape::kNone; --size) PutSlowly(*text++);
     if (size == 0) return;
@@ -48,6 +49,8 @@ class Composer {
 
   // Whether characters that would read as UTF-8 with those before them are set apart.
   void SetSeparating(bool separating) { separating_ = separating; }
+  // Whether characters 0x80 and above go on as they are, none of them set apart.
+  bool TakesHighAsIs() const { return !separating_; }
 
   bool drawn() const { return layout_.drawn(); }
   void ClearDrawn() { layout_.ClearDrawn(); }

@@ -15,10 +15,15 @@ class LetterTally {
   void Start(const CodePage& page);
   // A letter written as itself, or any letter of ASCII.
   void Letters(std::uint64_t count) { letters_ += count; }
+  // Whether a character the code page lacks is one of the letters tallied.
+  static bool Tallies(std::uint32_t codePoint) {
+    const bool latinAdditional = codePoint >= 0x1E00 && codePoint < 0x1F00;  // Vietnamese
+    return (codePoint >= kFirst && codePoint < kEnd) || latinAdditional;
+  }
   // A character that the code page lacks.
   void Lacked(std::uint32_t codePoint) {
-    const bool latinAdditional = codePoint >= 0x1E00 && codePoint < 0x1F00;  // Vietnamese
-    if ((codePoint < kFirst || codePoint >= kEnd) && !latinAdditional) return;
+    if (!Tallies(codePoint)) return;
+    const bool latinAdditional = codePoint >= 0x1E00;
     ++letters_;
     ++lacked_;
     const std::uint16_t pages = latinAdditional ? 0 : pages_[codePoint - kFirst];

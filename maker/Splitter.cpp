@@ -88,15 +88,18 @@ unsigned BitsSet(unsigned sixteen) {
 // borrows into its top bit, one above 0x7E carries into it, and neither touches a byte before
 // it, so that the lowest top bit set is the run's end. The last few bytes are read with those
 // before them, shifted out for NULs, which end the run where the bytes end. Its letters are
-// counted on the way, from the same bytes.
+// counted on the way, from the same bytes, and the bytes read go to `out` as they are read,
+// sixteen or eight at a time: it has room for those from `at` to `end` and eight more.
 PrintableRun FindPrintableRun(const unsigned char* begin, const unsigned char* at,
-                              const unsigned char* end) {
+                              const unsigned char* end, unsigned char* out) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kTops = 0x8080808080808080u;
   std::uint64_t letters = 0;
   if (std::endian::native != std::endian::little || end - begin < 8) {
-    for (; at != end && *at >= 0x20 && *at < 0x7F; ++at)
+    for (; at != end && *at >= 0x20 && *at < 0x7F; ++at) {
       letters += static_cast<unsigned>((*at | 0x20) - 'a') < 26u;
+      *out++ = *at;
+    }
     return {at, letters};
   }
 #if defined(__SSE2__)
@@ -104,6 +107,8 @@ PrintableRun FindPrintableRun(const unsigned char* begin, const unsigned char* a
   // at most 25 above 'a'.
   for (; end - at >= 16; at += 16) {
     const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sixteen);
+    out += 16;
     const __m128i printable = _mm_and_si128(_mm_cmpgt_epi8(sixteen, _mm_set1_epi8(0x1F)),
                                             _mm_cmplt_epi8(sixteen, _mm_set1_epi8(0x7F)));
     const __m128i fromA =
@@ -128,6 +133,8 @@ PrintableRun FindPrintableRun(const unsigned char* begin, const unsigned char* a
       std::memcpy(&eight, end - 8, 8);
       eight >>= 8 * (8 - left);
     }
+    std::memcpy(out, &eight, 8);
+    out += 8;
     const std::uint64_t stops =
         (((eight - 0x20 * kOnes) & ~eight) | (eight + kOnes) | eight) & kTops;
     if (stops != 0) {
@@ -143,21 +150,20 @@ PrintableRun FindPrintableRun(const unsigned char* begin, const unsigned char* a
 
 }  // namespace
 
-// Runs of printable ASCII go on whole, and a UTF-8 sequence that lies whole in the bytes is
-// decoded at once; every other byte goes on by itself.
+// Runs of printable ASCII, and of UTF-8 characters that stand for bytes the composer takes as
+// they are, go on whole; every other byte goes on by itself.
 void EntrySplitter::Feed(const char* bytes, std::size_t size) {
   if (!inLine_) return;
   const auto* begin = reinterpret_cast<const unsigned char*>(bytes);
   const auto* end = begin + size;
   const auto put = [this](unsigned char c) { composer_.Put(c); };
+  const bool high = utf8_ && composer_.TakesHighAsIs();
   for (const auto* at = begin; at != end;) {
-    // A byte that starts no run, as the first of a UTF-8 sequence, is not searched from.
-    if (!transcoder_.InSequence() && *at >= 0x20 && *at < 0x7F) {
-      const PrintableRun run = FindPrintableRun(begin, at, end);
-      if (run.end != at) {
-        transcoder_.TakeAscii(run.letters);
-        composer_.PutPrintable(at, static_cast<std::size_t>(run.end - at));
-        at = run.end;
+    // A byte that starts no run, as a TAB, is not searched from.
+    if (!transcoder_.InSequence() && ((*at >= 0x20 && *at < 0x7F) || (high && *at >= 0x80))) {
+      const unsigned char* const runEnd = FeedPlain(begin, at, end, high);
+      if (runEnd != at) {
+        at = runEnd;
         continue;
       }
     }
@@ -166,4 +172,39 @@ void EntrySplitter::Feed(const char* bytes, std::size_t size) {
     else
       put(*at++);
   }
+}
+
+// The plain text from `at`: printable ASCII and, where `high`, whole UTF-8 sequences whose
+// bytes of the code page the composer takes as they are, gathered and handed on in pieces as
+// long as the room allows; where it ends.
+const unsigned char* EntrySplitter::FeedPlain(const unsigned char* begin, const unsigned char* at,
+                                              const unsigned char* end, bool high) {
+  constexpr std::size_t kRoom = 256;
+  constexpr std::size_t kLeast = 16;  // a piece is handed on before it has less room than this
+  unsigned char plain[kRoom + 8];     // the run search writes up to eight bytes past a run
+  std::size_t size = 0;
+  const auto handOn = [&] {
+    if (size > 0) composer_.PutPrintable(plain, size);
+    size = 0;
+  };
+  while (at != end) {
+    if (size + kLeast > kRoom) handOn();
+    if (*at >= 0x20 && *at < 0x7F) {
+      const auto* const until = at + std::min(static_cast<std::size_t>(end - at), kRoom - size);
+      const PrintableRun run = FindPrintableRun(begin, at, until, plain + size);
+      transcoder_.TakeAscii(run.letters);
+      size += static_cast<std::size_t>(run.end - at);
+      at = run.end;
+    } else if (high && *at >= 0x80) {
+      std::size_t written = 0;
+      const std::size_t taken = transcoder_.TakeWhole(at, end, plain + size, written);
+      if (taken == 0) break;
+      size += written;
+      at += taken;
+    } else {
+      break;
+    }
+  }
+  handOn();
+  return at;
 }

@@ -47,6 +47,8 @@ class EntrySplitter {
   }
   void BeginEntry(std::uint64_t lineNumber);
   void BeginLine();
+  const unsigned char* FeedPlain(const unsigned char* begin, const unsigned char* at,
+                                 const unsigned char* end, bool high);
 
   const MakeOptions* options_ = nullptr;
   Transcoder transcoder_;

@@ -71,6 +71,23 @@ class Transcoder {
       PutMissing(put);
     return 1;
   }
+  // The character whose UTF-8 sequence starts at `at` and lies whole before `end`, where
+  // each byte that stands for it is one the composer takes as it is (0x20 to 0x7E, 0x80 and
+  // above): its bytes into `out`, which has room for Encoder::kMaxBytes, and their count into
+  // `written`; the bytes taken from `at`. None are taken, and nothing counted, where it is
+  // not so: the character then goes on by FeedOne(). No sequence may be open.
+  std::size_t TakeWhole(const unsigned char* at, const unsigned char* end, unsigned char* out,
+                        std::size_t& written) {
+    std::uint32_t codePoint;
+    const int length = DecodeUtf8(at, end, codePoint);
+    if (length <= 0) return 0;
+    const Encoded& encoded = EncodedOf(codePoint);
+    if (!encoded.plain) return 0;
+    Count(codePoint, encoded);
+    std::memcpy(out, encoded.bytes, Encoder::kMaxBytes);
+    written = encoded.size;
+    return static_cast<std::size_t>(length);
+  }
   // Whether a sequence begun in an earlier call is still open.
   bool InSequence() const { return decoder_.InSequence(); }
   // The line ends: a sequence cut off by it is a "?".
@@ -100,16 +117,18 @@ class Transcoder {
   template <typename Put>
   void PutCodePoint(std::uint32_t codePoint, Put&& put) {
     const Encoded& encoded = EncodedOf(codePoint);
-    const Encoder::Form form = encoded.form;
-    if (form != Encoder::Form::kItself) lacked_.Lacked(codePoint);
-    if (form == Encoder::Form::kTransliterated) ++transliterated_;
-    if (form == Encoder::Form::kQuestionMark) {
-      ++questionMarks_;
-      ++written_.marks;
-    } else if (codePoint >= 0xC0 || ((codePoint | 0x20) >= 'a' && (codePoint | 0x20) <= 'z')) {
-      ++written_.letters;
-    }
+    Count(codePoint, encoded);
     for (int k = 0; k < encoded.size; ++k) put(static_cast<unsigned char>(encoded.bytes[k]));
+  }
+  struct Encoded;
+  // What is counted for a character, every time; from counts worked out once, as the text
+  // mixes characters written as themselves and transliterated ones too finely to guess which.
+  void Count(std::uint32_t codePoint, const Encoded& encoded) {
+    if (encoded.tallied) lacked_.Lacked(codePoint);
+    transliterated_ += encoded.transliterated;
+    questionMarks_ += encoded.marks;
+    written_.marks += encoded.marks;
+    written_.letters += encoded.letters;
   }
   // How a character is written depends on it alone, so that the few a text uses again and
   // again are looked up once each; what is counted for it is counted every time.
@@ -118,6 +137,11 @@ class Transcoder {
     std::uint32_t codePoint = kNoCodePoint;
     Encoder::Form form = Encoder::Form::kItself;
     std::uint8_t size = 0;
+    bool plain = false;    // no control character and no DEL among the bytes
+    bool tallied = false;  // a letter the code page lacks
+    std::uint8_t transliterated = 0;
+    std::uint8_t marks = 0;    // "?" for a character the page lacks
+    std::uint8_t letters = 0;  // a letter written as itself or transliterated
     char bytes[Encoder::kMaxBytes] = {};
   };
   static constexpr std::size_t kEncodedRoom = 256;
@@ -126,6 +150,18 @@ class Transcoder {
     if (entry.codePoint != codePoint) {
       entry.codePoint = codePoint;
       entry.size = static_cast<std::uint8_t>(encoder_.Encode(codePoint, entry.bytes, entry.form));
+      const Encoder::Form form = entry.form;
+      const bool letter =
+          codePoint >= 0xC0 || ((codePoint | 0x20) >= 'a' && (codePoint | 0x20) <= 'z');
+      entry.tallied = form != Encoder::Form::kItself && LetterTally::Tallies(codePoint);
+      entry.transliterated = form == Encoder::Form::kTransliterated;
+      entry.marks = form == Encoder::Form::kQuestionMark;
+      entry.letters = form != Encoder::Form::kQuestionMark && letter;
+      entry.plain = true;
+      for (int k = 0; k < entry.size; ++k) {
+        const auto c = static_cast<unsigned char>(entry.bytes[k]);
+        entry.plain = entry.plain && c >= 0x20 && c != 0x7F;
+      }
     }
     return entry;
   }

@@ -665,6 +665,96 @@ TEST_F(MakerTest, LettersAfterTheEndOfARunCountedOnce) {
   }
 }
 
+// Text above ASCII in UTF-8 makes the library that the same text in code page 437 makes, where
+// it is not UTF-8 and goes on a byte at a time: in lines and paragraphs of every kind, with
+// such characters at the start of a line, among ASCII runs up to and past a few hundred bytes,
+// in runs of their own, and before and after TABs, escape sequences and overstrikes.
+TEST_F(MakerTest, TextAboveAsciiWrittenAsItsCodePageIs) {
+  struct Piece {
+    const char* utf8;
+    const char* page;
+  };
+  const Piece pieces[] = {{"\u00E9", "\x82"},
+                          {"\u00F1", "\xA4"},
+                          {"\u00EF", "\x8B"},
+                          {"\u201C", "\""},
+                          {"\u201D", "\""},
+                          {"\u2019", "'"},
+                          {"\u2026", "..."},
+                          {"\u2014", "-"},
+                          {"\u00A0", "\xFF"},
+                          {"\u00C6", "\x92"},
+                          {"\u00BE", "3/4"},
+                          {"\u00AD", ""},
+                          {" ", " "},
+                          {"  ", "  "},
+                          {"ab", "ab"},
+                          {"word", "word"},
+                          {"- ", "- "},
+                          {"\t", "\t"},
+                          {"\x1B[1m", "\x1B[1m"},
+                          {"x\b_", "x\b_"},
+                          {"\u00E9\b", "\x82\b"}};
+  const std::size_t count = std::size(pieces);
+  std::string utf8 = "\u00E9\n%\n";  // a lone 0x82 makes the other input no UTF-8
+  std::string page = "\x82\n%\n";
+  const auto add = [&](const Piece& piece) {
+    utf8 += piece.utf8;
+    page += piece.page;
+  };
+  // A character above ASCII after runs of ASCII of every length around the pieces the text
+  // is handed on in, and a run of them alone as long.
+  for (std::size_t length = 0; length < 300; length += length < 230 ? 23 : 1) {
+    for (std::size_t k = 0; k < length; ++k) add(k % 9 == 8 ? pieces[12] : pieces[14]);
+    add(pieces[length % 9]);
+    add(pieces[15]);
+    add({"\n%\n", "\n%\n"});
+    for (std::size_t k = 0; k < length / 3; ++k) add(pieces[k % 9]);
+    add({"\n%\n", "\n%\n"});
+  }
+  Random random(34);
+  for (int quote = 0; quote < 200; ++quote) {
+    for (std::uint32_t line = random.Below(6); line > 0; --line) {
+      for (std::uint32_t k = random.Below(line == 1 ? 200 : 40); k > 0; --k)
+        add(pieces[random.Below(2) == 0 ? 14 + random.Below(2)
+                                        : random.Below(static_cast<std::uint32_t>(count))]);
+      add({"\n", "\n"});
+    }
+    add({"%\n", "%\n"});
+  }
+  const RunResult fromUtf8 = Make({}, utf8);
+  const RunResult fromPage = Make({}, page);
+  EXPECT_NE(fromUtf8.out.find("@0250"), std::string::npos) << fromUtf8.err;  // most are kept
+  EXPECT_EQ(fromUtf8.err.find("not UTF-8"), std::string::npos) << fromUtf8.err;
+  EXPECT_NE(fromPage.err.find("not UTF-8"), std::string::npos) << fromPage.err;
+  EXPECT_EQ(fromUtf8.out, fromPage.out);
+  // A character cut by the end of a piece of a line too long to be read whole, after and before
+  // text above ASCII.
+  const auto inPage = [&pieces](std::string text) {
+    for (const Piece& piece : {pieces[0], pieces[1], pieces[3], pieces[6]}) {
+      const std::string from = piece.utf8;
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+        text.replace(at, from.size(), piece.page);
+    }
+    return text;
+  };
+  for (const std::size_t before : {1, 2}) {
+    for (const Piece& cut : {pieces[0], pieces[6]}) {
+      SCOPED_TRACE(testing::Message() << before << " " << cut.page);
+      // A line as long as a piece the input is read in, of blanks the indent drops.
+      const std::string start = "\u201Cwords \u00F1 in";
+      std::string text = Blanks(65535 - before - start.size()) + start;
+      text += cut.utf8 + std::string(" are \u00E9 words \u2026\n");
+      const std::string library = Make({}, text).out;
+      EXPECT_NE(library.find(cut.page + std::string(" are \x82 words ...")), std::string::npos);
+      EXPECT_EQ(library, Make({}, inPage(text)).out);
+    }
+  }
+  // Set apart where they would read as UTF-8 with the character before them.
+  EXPECT_EQ(Made({}, "\u252C\u00E9 ab \u252C\u00E9\u2026\n"),
+            Quote(1, {"\xC2 \x82 ab \xC2 \x82..."}));
+}
+
 TEST_F(MakerTest, TallEntriesAreLeftOut) {
   std::string tall;
   for (int k = 1; k <= 19; ++k) tall += "line " + std::to_string(k) + "\n";
