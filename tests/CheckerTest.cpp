@@ -72,6 +72,11 @@ const FindingCase kFindingCases[] = {
     {"ThreeDigitsAndAnotherCharacter",
      kOne + "note\n100% sure\n@12x4\n@0002\ntwo\n~\n",
      {{6, "\"@12x4\" is never taken as a header: characters 1 to 4 must be"}}},
+    // A digit as the fourth character after others that are not, which as if they were
+    // digits would make a number that has a header: no number.
+    {"NotDigitsBeforeADigit",
+     kOne + "@0/:1 x\n@0002\ntwo\n~\n",
+     {{4, "\"@0/:1 x\" is never taken as a header: characters 1 to 4 must be"}}},
     {"DuplicateAfterALoneCr",
      kOne + "a\rb\n@0001 dup\n~\n",
      {{5, "quote 0001 here is never shown: line 1 matches 0001 first"}}},
