@@ -350,6 +350,22 @@ std::uint64_t PlainLinesByRule(std::string_view data, std::uint64_t& pieces, std
   return lines;
 }
 
+// 3000 random inputs of up to 600 bytes: 'z' with a byte of `bytes` one in some number up to
+// `spread` at random, so that lines and marks come both sparse and dense.
+void AddSparseInputs(std::vector<std::string>& inputs, std::uint64_t seed, std::string_view bytes,
+                     std::uint32_t spread) {
+  Random random(seed);
+  for (int k = 0; k < 3000; ++k) {
+    std::string input;
+    const std::uint32_t one = 1 + random.Below(spread);
+    for (std::uint32_t n = random.Below(600); n > 0; --n)
+      input += random.Below(one) == 0
+                   ? bytes[random.Below(static_cast<std::uint32_t>(bytes.size()))]
+                   : 'z';
+    inputs.push_back(input);
+  }
+}
+
 TEST(BlockScanTest, PlainLinesAreThoseOfTheRule) {
   std::vector<std::string> inputs;
   const std::vector<std::string> odd = {"@0001\r\n",
@@ -373,17 +389,7 @@ TEST(BlockScanTest, PlainLinesAreThoseOfTheRule) {
       inputs.push_back(Filler(offset, 1 + offset % 60) + line + "after\r\n");
       inputs.push_back(Filler(offset, 73) + line);
     }
-  Random random(7);
-  static const std::string kBytes = "abcdefgh      \r\n\n\n\n@9~";
-  for (int k = 0; k < 3000; ++k) {
-    std::string input;
-    const std::uint32_t spread = 1 + random.Below(80);
-    for (std::uint32_t n = random.Below(600); n > 0; --n)
-      input += random.Below(spread) == 0
-                   ? kBytes[random.Below(static_cast<std::uint32_t>(kBytes.size()))]
-                   : 'z';
-    inputs.push_back(input);
-  }
+  AddSparseInputs(inputs, 7, "abcdefgh      \r\n\n\n\n@9~", 80);
   for (const std::string& input : inputs) {
     std::uint64_t pieces;
     std::size_t stop;
@@ -473,17 +479,7 @@ TEST(BlockScanTest, TheTakerIsOfferedTheLinesOfTheRule) {
       for (std::size_t windows = kMaskedWindows + 1; windows <= 2 * kMaskedWindows; ++windows)
         if (offset <= 64) inputs.push_back(Filler(windows * 64 - offset, 1 + offset % 60) + line);
     }
-  Random random(11);
-  static const std::string kBytes = "abcdefgh      \r\n\n\n\n@9~n";
-  for (int k = 0; k < 3000; ++k) {
-    std::string input;
-    const std::uint32_t spread = 1 + random.Below(40);
-    for (std::uint32_t n = random.Below(600); n > 0; --n)
-      input += random.Below(spread) == 0
-                   ? kBytes[random.Below(static_cast<std::uint32_t>(kBytes.size()))]
-                   : 'z';
-    inputs.push_back(input);
-  }
+  AddSparseInputs(inputs, 11, "abcdefgh      \r\n\n\n\n@9~n", 40);
   for (const std::string& input : inputs) {
     std::vector<Taken> expected;
     std::size_t stop;
